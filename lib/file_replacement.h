@@ -1,0 +1,63 @@
+// Safe replacement of a project file.
+//
+// A rewrite of a file the user cannot afford to lose (the ACE file, a PHD file)
+// goes through a FileReplacement: the new text is written to a temporary file
+// created exclusively in the target's own directory (so it never follows or
+// truncates an existing file and the final rename never crosses file systems);
+// only when that file is completely written and closed does Commit put it in
+// place, in one rename, with the original's permission bits.  Until then the
+// original is untouched, and a replacement that is not committed removes its
+// temporary file when it is destroyed.
+#pragma once
+
+#include <string>
+
+namespace Varisift {
+
+class FileReplacement {
+ public:
+  // The step of Commit that failed.
+  enum Step_t {
+    NoFailure,     // committed
+    Backup,        // the original could not be linked to its ".bak" name
+    Rename,        // the temporary file could not be renamed over the original
+    DeleteBackup   // the new file is in place but the ".bak" could not be removed
+  };
+
+  // target: path of the file to be replaced.  stem: the temporary file's name
+  // (no directory part); a suffix is added to make it unique.
+  FileReplacement(const std::string& target, const std::string& stem);
+  ~FileReplacement();  // removes the temporary file unless committed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file exclusively, empty, readable and writable by the
+  // owner only; false (errno set) when no such file can be made.
+  bool Create();
+
+  const std::string& TargetPath() const { return target_; }
+  const std::string& TempPath() const { return temp_; }    // "" before Create
+  std::string BackupPath() const { return target_ + ".bak"; }
+
+  // Puts the completely written and closed temporary file in place of the
+  // target: gives it the target's permission bits, links the target to its
+  // ".bak" name (replacing an older ".bak"), renames the temporary file over the
+  // target, and removes the ".bak" unless keepBackup.  Returns the step that
+  // failed; on Backup or Rename failure the original is unchanged and the
+  // temporary file is removed.
+  Step_t Commit(bool keepBackup);
+
+  // Gives up: removes the temporary file; the target is not touched.
+  void Discard();
+
+ private:
+  std::string target_;  // file to replace
+  std::string stem_;    // base name of the temporary file
+  std::string temp_;    // path of the temporary file once created
+  bool committed_ = false;
+};
+
+// The directory part of a path, with its final '/', or "" for a bare name.
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace Varisift
