@@ -35,7 +35,7 @@ TEST(ScfLayout, SamplesOnlyFileHasTemplateHeaderAndBigEndianPoints) {
   std::string expected;
   expected += ".scf" + Be32(n) + Be32(128);
   expected += std::string(24, '\0');
-  expected += "2.00" + Be32(2) + std::string(16, '\0') + std::string(72, '\0');
+  expected += "2.00" + Be32(2) + std::string(12 + 72, '\0');  // code set, private, spare
   EXPECT_EQ(f.substr(0, 128), expected);
   for (long i : {0L, 2047L, 2048L, 2999L}) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(f.data()) + 128 + 8 * i;
