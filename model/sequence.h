@@ -1,0 +1,192 @@
+// Varisift::Sequence: one read of a contig.
+//
+// Two orders count a read's L bases (L = unpaddedLength):
+//   contig order  left to right along the contig: index u = 1..L is the u-th
+//                 base of the read's padded text as the ACE file aligns it;
+//                 used by every OffsetVec, qualities, polySecondaryCalls, the
+//                 clip range and cursorIndex;
+//   read order    the order of the PHD file, i = 1..L; used by peakPositions
+//                 and by every position printed for a read.
+// For a complemented read contig index u is read index L - u + 1.
+// Columns are padded contig columns from 0; the read covers paddedStart ..
+// paddedStart + P - 1 (P = paddedLength); paddedStart is negative for a read
+// that begins left of the consensus.  The pad map follows TextSequence: a base
+// holds its contig index, a pad minus the number of bases before it.
+#pragma once
+
+#include <ios>
+#include <string>
+#include <vector>
+
+#include "lib/offset_vec.h"
+#include "lib/str.h"
+
+namespace Varisift {
+
+class Contig;
+class Files;
+class Parameters;
+class TextSequence;
+
+// One base line of a PHD file as the loader hands it to the read.
+struct PhdRecord {
+  char base = 0;          // word 1's first character, as written
+  long peakPosition = 0;  // trace sample index of the base's peak
+  long quality = 0;       // quality value as read (capped by the read)
+};
+
+// One peak line of a POLY file; the empty record stands for a base that the
+// file has no line for.
+struct PolyRecord {
+  char secondaryBase = 'N';    // strongest other peak's base, contig channels; 'N' = none
+  long secondaryPosition = 0;  // its trace position
+  float primaryArea = 0;       // area of the called peak
+  float secondaryArea = 0;     // area of the secondary peak
+  long amplitudeA = 0;         // channel amplitudes, scaled, in the contig's channels
+  long amplitudeC = 0;
+  long amplitudeG = 0;
+  long amplitudeT = 0;
+};
+
+class Sequence {
+ public:
+  // Genotype stored per base (first base = consensus base, second = variant).
+  enum Genotype_t : int {
+    HomozygousFirst = 0,
+    HomozygousSecond = 1,
+    Heterozygous = 2,
+    ChangedToFirst = 4,   // homozygous first although the read's own call differed
+    ChangedToSecond = 5,  // homozygous second although the read's own call differed
+  };
+  // Trace state bits per base.
+  enum State_t : int {
+    CleanPrimary = 1,
+    HasSecondary = 2,
+    ReplacedByConsensus = 4,  // call replaced by the consensus base (always with 2)
+    WeakConsensus = 8,        // call disagrees with a weak consensus channel
+    RejectedSecondary = 16,
+  };
+
+  const Parameters* parameters;  // the run's settings, not owned
+  Files* files;                  // the run's file context, not owned; set by SetName
+  long readIndex;                // index in Contig::readNames
+  std::string name;              // read name
+  std::streampos aceRecordPosition;  // ACE file position of the line after the RD line
+  Str phdFileName;               // PHD file name from the DS line (in the PHD directory)
+  long unpaddedLength;           // L
+  long paddedLength;             // P
+  std::vector<long> paddedToUnpadded;  // P entries by padded index (contig order)
+  OffsetVec<char> primaryCalls;        // 1..L contig order: calls (A C G T N)
+  OffsetVec<char> secondaryCalls;      // 1..L contig order: 'N' = none, lower case = rejected
+  std::vector<char> qualities;         // L + 2 entries, [1..L] capped quality, contig order
+  OffsetVec<long> amplitudeA;          // 1..L contig order, contig channels
+  OffsetVec<long> amplitudeC;
+  OffsetVec<long> amplitudeG;
+  OffsetVec<long> amplitudeT;
+  OffsetVec<long> primaryAmplitude;    // 1..L: amplitude of the call's channel
+  OffsetVec<long> secondaryAmplitude;  // 1..L: amplitude of the secondary call's channel
+  OffsetVec<float> primarySignal;      // 1..L: trace signals and scales (trace analysis)
+  OffsetVec<float> primaryCrossSignal;
+  OffsetVec<float> secondarySignal;
+  OffsetVec<float> secondaryCrossSignal;
+  OffsetVec<float> primaryScale;
+  OffsetVec<float> secondaryScale;
+  OffsetVec<float> genotypePosterior;  // 1..L: posterior of the stored genotype
+  OffsetVec<float> areaRatio;          // 1..L: secondary / primary peak area, 0 = none
+  OffsetVec<State_t> traceStates;      // 1..L: trace state bits
+  OffsetVec<Genotype_t> genotypes;     // 1..L: stored genotype
+  std::vector<long> peakPositions;     // L + 2 entries, read order: [0] = 0,
+                                       // [1..L] PHD peaks, [L+1] = 2147483647
+  long paddedStart;     // contig column of the read's first padded character
+  long firstColumn;     // first column inside the consensus: paddedStart raised to 0
+  long endColumn;       // one past the last: paddedStart + P lowered to the contig's length
+  long clipStart;       // clip range, contig order, both included; 1..0 = empty
+  long clipEnd;
+  long nearSiteColumn;  // a marked site column of the read; 0 = none
+  char averageQuality;  // mean quality over the clip range, truncated
+  bool complemented;    // complemented in the contig
+  bool valid;           // usable; true after construction
+  bool indelHet;        // found heterozygous for an indel
+  bool phdRead;         // the loader opened and read the PHD file
+  Contig* contig;       // owning contig, not owned; set by Load
+  std::vector<double>* primaryMeans;    // per-column trace means of the read's strand
+  std::vector<double>* secondaryMeans;
+  long cursorColumn;    // column of the last base query
+  long cursorIndex;     // contig index (or pad value) found by the last base query
+  float hetScore;       // heterozygous log-odds at the current column
+  float homScore;       // homozygous log-odds at the current column
+  std::vector<char> polySecondaryCalls;  // L + 2 entries, contig order: secondary
+                                         // call as the POLY file gave it
+
+  explicit Sequence(const Parameters* parameters);
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+  ~Sequence();
+
+  // ---- naming and placement ----
+  void SetName(const Str& name, long paddedStart, bool complemented, Files* files);
+  // Source ID: delimiter mode (start < 0, c the delimiter) or position mode
+  // (c the length, start the 0-based start); empty when it does not fit.
+  Str GetSourceId(char c, long start) const;
+  std::string GetSourceIdString(char c, long start) const;
+  // Negative position: text occurs anywhere; else the text stands at that position.
+  bool NameMatches(const Str& text, long position) const;
+
+  // ---- setters of the per-read loader, in this order ----
+  void SetPaddedSequence(const Str& padded);
+  void SetClipping(long start, long end);  // 1-based padded positions in the read
+  void AllocateBaseArrays();
+  void SetPhdBase(long readIndex, const PhdRecord& record);   // read order
+  void SetPolyPeak(long contigIndex, const PolyRecord& record);  // contig order
+
+  // ---- loading, release ----
+  // Loads the read through the file context, clips it by quality and counts
+  // its calls into the contig.
+  void Load(Contig* owner, long qualityLimit, long windowLength);
+  // Rewrites the read's PHD file with its tags (the PHD tag writer).
+  void UpdatePhdFile();
+  // Frees the per-base arrays the streaming pipeline no longer needs.
+  void Release();
+
+  // ---- clip range and coordinates ----
+  long GetClipStart() const;  // read order
+  long GetClipEnd() const;    // read order
+  bool Covers(long column) const {
+    return column >= paddedStart && column - paddedStart < paddedLength;
+  }
+  long MapAt(long column) const {  // pad-map value at a covered column
+    return paddedToUnpadded[static_cast<std::size_t>(column - paddedStart)];
+  }
+  long GetUnpaddedIndex(long column) const;  // -1 outside; pad -> base after it
+  long GetReadPosition(long column) const;   // read order; caller keeps column inside
+  long GetPaddedColumn(long contigIndex) const;
+  long GetCursorReadPosition() const;
+  long GetPeakPosition(long contigIndex) const;
+  void GetSiteScores(float& het, float& hom) const;
+  long SetClipFromConsensus(long consensusPosition, const TextSequence& consensus);
+
+  // ---- base queries (set the cursor) ----
+  bool HasBaseAt(long column);
+  bool IsCalledBase(long column);
+  bool IsCoveredBase(long column);
+  bool IsNearSite(long column);
+
+  // ---- at the cursor ----
+  void GetBases(char& primary, char& secondary) const;
+  char GetAlleleBase();
+  void SetGenotype(char first, char second, Genotype_t genotypeClass, float posterior);
+  long GetQualityPercent() const;
+
+  // ---- text extraction ----
+  bool GetSequence(Str& out, long column, long n, bool reverse) const;
+  bool GetSequencePair(Str& primary, Str& secondary, long column, long n) const;
+
+  // ---- Members implemented by the detection code ----
+};
+
+// Byte-wise (strcmp) order of the names.
+bool SequenceNameLess(const Sequence* a, const Sequence* b);
+// Order of paddedStart.
+bool SequenceStartLess(const Sequence* a, const Sequence* b);
+
+}  // namespace Varisift
