@@ -198,8 +198,8 @@ void Str::Append(double v) {
 
 Str& Str::operator=(int v) {
   char text[12];
-  FormatInt(v, text);
-  return *this = text;
+  AssignExact(text, FormatInt(v, text));
+  return *this;
 }
 
 }  // namespace Varisift

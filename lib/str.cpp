@@ -376,26 +376,30 @@ void Str::SetFrom(const Str& s, int pos) {
 
 void Str::SetChar(char c) { SetRaw(&c, 1); }
 
+void Str::AssignExact(const char* s, int n) {
+  if (capacity != n + 1) {
+    char* fresh = NewBuffer(static_cast<long long>(n) + 1);
+    std::memcpy(fresh, s, static_cast<std::size_t>(n));
+    delete[] data;
+    data = fresh;
+    capacity = n + 1;
+  } else {
+    std::memmove(data, s, static_cast<std::size_t>(n));
+  }
+  length = n;
+  data[length] = '\0';
+}
+
 Str& Str::operator=(const char* s) {
   std::size_t n = CheckedLength(s);
   if (n >= static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
-  int len = static_cast<int>(n);
-  if (capacity != len + 1) {
-    char* fresh = NewBuffer(static_cast<long long>(len) + 1);
-    std::memcpy(fresh, s, n + 1);
-    delete[] data;
-    data = fresh;
-    capacity = len + 1;
-    length = len;
-  } else {
-    SetRaw(s, len);
-  }
+  AssignExact(s, static_cast<int>(n));
   return *this;
 }
 
 Str& Str::operator=(const Str& s) {
-  if (this == &s) return *this;
-  return *this = s.data;
+  if (this != &s) AssignExact(s.data, s.length);
+  return *this;
 }
 
 void Str::SetCapacity(int n) {

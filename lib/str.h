@@ -104,6 +104,7 @@ class Str {
   void ReuseFor(long long newLength);          // reuse rule, text not kept
   void AppendRaw(const char* s, long long n);
   void SetRaw(const char* s, int n);           // reuse rule, then copy
+  void AssignExact(const char* s, int n);      // exact rule, then copy
 };
 
 // Concatenation: a new string of capacity exactly the two lengths + 1.
