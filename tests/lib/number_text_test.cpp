@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_test_util.h"
+
 #include "lib/str.h"
 
 using Varisift::Str;
+
+using libtest::Text;
 
 namespace {
 
@@ -25,8 +29,6 @@ std::string IntText(int v) {
   delete[] text;
   return result;
 }
-
-std::string Text(const Str& s) { return std::string(s.data, static_cast<std::size_t>(s.length)); }
 
 }  // namespace
 

@@ -9,24 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_test_util.h"
+
 using Varisift::Str;
+
+using libtest::Text;
+using libtest::Thrown;
 
 namespace {
 
 const std::string kInvalid = "ERROR: String parameter is invalid";
 const std::string kRange = "ERROR: String position is out of range";
 
-// The C string a call throws, or "" when it throws nothing.
-std::string Thrown(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
-
-std::string Text(const Str& s) { return std::string(s.data, static_cast<std::size_t>(s.length)); }
 
 // The invariants every string keeps.
 void ExpectSound(const Str& s) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_test_util.h"
+
 using Varisift::Str;
 using Varisift::Tokenizer;
 
-namespace {
+using libtest::Text;
 
-std::string Text(const Str& s) { return std::string(s.data, static_cast<std::size_t>(s.length)); }
+namespace {
 
 // Cursor position from the start of the scanned text.
 long Pos(const Tokenizer& t) { return t.cursor - t.text->data; }

@@ -7,22 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_test_util.h"
+
 #include "lib/offset_vec.h"
 
 using LongVector = Varisift::Vector<long>;
 
+using libtest::Thrown;
+
 namespace {
 
 const std::string kRaError = "ERROR: Vector array parameter is out of range";
-
-std::string Thrown(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
 
 LongVector Make(const std::vector<long>& values) {
   LongVector v;
