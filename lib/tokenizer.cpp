@@ -44,7 +44,12 @@ void Tokenizer::Attach(Str& t) {
 
 void Tokenizer::Rewind() { cursor = Start(); }
 
-bool Tokenizer::Back(int n) {
+// A negative count moves the other way, so the cursor never leaves the text.
+bool Tokenizer::Back(int n) { return MoveBack(n); }
+bool Tokenizer::Forward(int n) { return MoveForward(n); }
+
+bool Tokenizer::MoveBack(long n) {
+  if (n < 0) return MoveForward(-n);
   if (n > cursor - Start()) {
     cursor = Start();
     return false;
@@ -53,7 +58,8 @@ bool Tokenizer::Back(int n) {
   return true;
 }
 
-bool Tokenizer::Forward(int n) {
+bool Tokenizer::MoveForward(long n) {
+  if (n < 0) return MoveBack(-n);
   if (n >= End() - cursor) {
     cursor = End();
     return false;

@@ -48,6 +48,8 @@ class Tokenizer {
   bool NextField(Str& field, char delim);
 
  private:
+  bool MoveBack(long n);
+  bool MoveForward(long n);
   char* Start() const { return text->data; }
   char* End() const { return text->data + text->length; }
 };

@@ -115,6 +115,11 @@ TEST(Tokenizer, CursorMovement) {
   EXPECT_TRUE(t.Forward(1));
   EXPECT_FALSE(t.Back(5));
   EXPECT_EQ(Pos(t), 0);
+  // Negative counts move the other way and stay inside the text.
+  EXPECT_FALSE(t.Back(-10));
+  EXPECT_EQ(Pos(t), 3);
+  EXPECT_FALSE(t.Forward(-10));
+  EXPECT_EQ(Pos(t), 0);
 
   Tokenizer s("   x ");
   EXPECT_TRUE(s.SkipSpace());
