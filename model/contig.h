@@ -76,6 +76,14 @@ class Contig : public AutoPtrList<Sequence> {
   void UpdateSequenceFiles(bool showProgress);
 
   // ---- Members implemented by the detection code ----
+  // Runs the SNP pipeline (streaming or in memory) and sorts the reads by name.
+  void Process(const Parameters& settings);
+  // In-memory pipeline: every read loaded first, every step over the whole contig.
+  void FindSnps(const Parameters& settings);
+  // Streaming pipeline: reads pass through a window ordered by their start.
+  void FindSnpsStreaming(const Parameters& settings);
+  // Sites at manual SNP tags, after the in-memory column loop.
+  void AddManualSites();
 };
 
 }  // namespace Varisift

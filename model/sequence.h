@@ -182,6 +182,16 @@ class Sequence {
   bool GetSequencePair(Str& primary, Str& secondary, long column, long n) const;
 
   // ---- Members implemented by the detection code ----
+  // Mean of `in` over the n nearest bases on each side whose call is
+  // `letter` (the base itself excluded), for every base 1..L.
+  void SameBaseWindowAverage(OffsetVec<float>& out, const OffsetVec<float>& in,
+                             const OffsetVec<char>& calls, char letter, int n) const;
+  // Trace signals, secondary peaks and trace states; adds to the column sums.
+  void AnalyzeTrace();
+  // Subtracts the column means and sets the local signal scales.
+  void Normalize();
+  // The read's heterozygous and homozygous log-odds at the column.
+  void ScoreSite(long column);
 };
 
 // Byte-wise (strcmp) order of the names.

@@ -1,0 +1,188 @@
+// Individuals and the column score: per-strand combination of the reads'
+// log-odds, a Hardy-Weinberg model with a prior variant frequency of 0.05,
+// posterior genotypes, and the logistic column score.
+#include "detect/column.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "input/parameters.h"
+#include "model/sequence.h"
+
+namespace Varisift {
+
+namespace {
+
+// Reads of one strand count with their strongest agreeing value; values of
+// opposite sign, or a zero, add up.
+float Combine(float accumulated, float value) {
+  if (accumulated > 0.0f && value > 0.0f) return accumulated > value ? accumulated : value;
+  if (accumulated < 0.0f && value < 0.0f) return accumulated < value ? accumulated : value;
+  return accumulated + value;
+}
+
+// e^x in single precision; a weight too large for a float is held at the
+// largest float, so that the model's ratios stay finite.
+float Weight(float logOdds) {
+  const float weight = std::exp(logOdds);
+  if (std::isinf(weight)) return FLT_MAX;
+  if (std::isnan(weight)) return 0.0f;
+  return weight;
+}
+
+}  // namespace
+
+// ---- Source ----
+
+Source::Source(Sequence* first, char sourceIdSpec, long sourceIdStart) {
+  PushBack(first);
+  if (sourceIdSpec != 0) {
+    idStart = sourceIdStart;
+    id = first->GetSourceId(sourceIdSpec, sourceIdStart);
+  }
+}
+
+Source::~Source() = default;
+
+bool Source::AddSequence(Sequence* read) {
+  if (id.length == 0) return false;
+  if (!read->NameMatches(id, idStart)) return false;
+  PushBack(read);
+  return true;
+}
+
+float Source::EstimateFrequency() {
+  maxHom[0] = maxHom[1] = -80.0f;
+  maxHet[0] = maxHet[1] = -80.0f;
+  homAllele[0] = homAllele[1] = 0;
+  hetAllele[0] = hetAllele[1] = 0;
+  float hom[2] = {0.0f, 0.0f};
+  float het[2] = {0.0f, 0.0f};
+  for (Sequence* read : *this) {
+    const int s = read->complemented ? 1 : 0;
+    float hetScore = 0.0f, homScore = 0.0f;
+    read->GetSiteScores(hetScore, homScore);
+    if (homScore > maxHom[s]) {
+      maxHom[s] = homScore;
+      homAllele[s] = read->GetAlleleBase();
+    }
+    hom[s] = Combine(hom[s], homScore);
+    if (hetScore > maxHet[s]) {
+      maxHet[s] = hetScore;
+      hetAllele[s] = read->GetAlleleBase();
+    }
+    het[s] = Combine(het[s], hetScore);
+  }
+  homLogOdds = hom[0] + hom[1];
+  hetLogOdds = het[0] + het[1];
+  homWeight = Weight(homLogOdds);
+  hetWeight = Weight(hetLogOdds);
+  const float h = static_cast<float>(0.0025 * homWeight);
+  const float e = static_cast<float>(0.095 * hetWeight);
+  return (h + 0.5f * e) / (h + 0.9025f + e);
+}
+
+char Source::AssignGenotype(float& maxHomLogOdds, float& maxHetLogOdds, float frequency) {
+  if (homLogOdds > maxHomLogOdds) maxHomLogOdds = homLogOdds;
+  if (hetLogOdds > maxHetLogOdds) maxHetLogOdds = hetLogOdds;
+  const float p = frequency;
+  const float r = 1.0f - p;
+  const float a = p * p * homWeight;
+  const float b = 2.0f * p * r * hetWeight;
+  const float sum = a + b + r * r;
+  homWeight = a / sum;
+  hetWeight = b / sum;
+  const float reference = 1.0f - homWeight - hetWeight;
+  if (reference > homWeight && reference > hetWeight) {
+    genotypeClass = 0;
+    posterior = reference;
+    allele = 0;
+  } else if (homWeight > hetWeight) {
+    genotypeClass = 1;
+    posterior = homWeight;
+    allele = maxHom[1] > maxHom[0] ? homAllele[1] : homAllele[0];
+  } else {
+    genotypeClass = 2;
+    posterior = hetWeight;
+    allele = maxHet[1] > maxHet[0] ? hetAllele[1] : hetAllele[0];
+  }
+  // A posterior that is not a number (no evidence a float can hold) counts
+  // as no certainty at all.
+  if (std::isnan(posterior)) posterior = 0.0f;
+  return static_cast<char>(genotypeClass);
+}
+
+char Source::ApplyGenotype(char consensusBase, char& variant, float& probability) {
+  for (Sequence* read : *this) {
+    read->SetGenotype(consensusBase, allele, static_cast<Sequence::Genotype_t>(genotypeClass), posterior);
+  }
+  variant = allele;
+  probability = posterior;
+  return static_cast<char>(genotypeClass);
+}
+
+void Source::SetAllele(char base) {
+  for (Sequence* read : *this) {
+    read->SetGenotype(base, base, Sequence::HomozygousFirst, posterior);
+  }
+}
+
+// ---- Column ----
+
+Column::~Column() { DeleteAll(); }
+
+void Column::SetParameters(const Parameters& settings) {
+  settings.GetSource(sourceIdSpec, sourceIdStart);
+  snpMode = settings.snpMode;
+  hetOnly = snpMode == 2;
+}
+
+void Column::AddSequence(Sequence* read) {
+  if (sourceIdSpec != 0) {
+    for (Source* source : *this) {
+      if (source->AddSequence(read)) return;
+    }
+  }
+  std::unique_ptr<Source> source(new Source(read, sourceIdSpec, sourceIdStart));
+  PushBack(source);
+}
+
+float Column::Score() {
+  if (empty()) return 0.0f;
+  float sum = 0.0f;
+  for (Source* source : *this) sum += source->EstimateFrequency();
+  float p = sum / static_cast<float>(size());
+  if (p < 0.05f) p = 0.05f;
+  float maxHom = 0.0f, maxHet = 0.0f;
+  char best = 0;
+  for (Source* source : *this) {
+    const char admitted = static_cast<char>(source->AssignGenotype(maxHom, maxHet, p) & snpMode);
+    if (admitted > best) best = admitted;
+  }
+  if (best == 0) return 0.0f;
+  if (hetOnly && maxHom > 4.6f) maxHom = 4.6f;
+  const double score = 1.0 - 1.0 / (1.0 + std::exp(maxHet - 7.5810998322) + std::exp(maxHom - 8.5684864858));
+  return static_cast<float>(score);
+}
+
+char Column::GetAllele(char consensusBase) {
+  char best = consensusBase;
+  float bestPosterior = 0.0f;
+  for (Source* source : *this) {
+    char variant = 0;
+    float probability = 0.0f;
+    const char genotype = source->ApplyGenotype(consensusBase, variant, probability);
+    if (genotype != 0 && probability > bestPosterior) {
+      best = variant;
+      bestPosterior = probability;
+    }
+  }
+  return best;
+}
+
+void Column::SetAllele(char base) {
+  for (Source* source : *this) source->SetAllele(base);
+}
+
+}  // namespace Varisift

@@ -1,0 +1,105 @@
+// The detection core shared by the streaming and the in-memory pipeline:
+// per-contig set-up, the consensus rebuild rule, the column means rule, the
+// column step (scoring one consensus column from the reads that cover it)
+// and the creation of a SNP site with one genotype record per read.
+#pragma once
+
+#include <algorithm>
+
+#include "detect/column.h"
+#include "input/parameters.h"
+#include "model/contig.h"
+#include "model/sequence.h"
+
+namespace Varisift {
+
+// What the column step found at one column.
+struct ColumnOutcome {
+  float score = 0.0f;       // after the repeat cap and the reference flip
+  char consensusBase = 0;
+  char allele = 0;          // the allele call (consensus base when none was made)
+  long covering = 0;        // reads with a covered base at the column
+  bool flipped = false;     // reference-compare flip applied
+};
+
+class DetectionCore {
+ public:
+  // Per-contig set-up: the contig's copies of the settings, reference mode,
+  // the Column's settings and the per-column vectors sized to the contig.
+  DetectionCore(Contig& contig, const Parameters& settings);
+
+  // Sets the consensus base at the column from the weighted call counts; the
+  // caller has just queried the column on the consensus (IsBase or IsValidBase).
+  void RebuildColumn(long column);
+  // Column means of the four trace groups, where the consensus base is valid.
+  void ColumnMeans(long column);
+
+  // The column step.  `forEachCandidate(take)` calls take(read) for every
+  // candidate read in the driver's order.  With `alwaysCallAllele` the allele
+  // call is made at every scored column (streaming), else only where the
+  // score reaches the limit.  Returns false when the column is not scored.
+  template <class ForEachCandidate>
+  bool ScoreColumn(long column, bool insideRepeat, bool alwaysCallAllele, ForEachCandidate forEachCandidate,
+                   ColumnOutcome& outcome);
+
+  const Parameters& settings;
+  Contig& contig;
+  float limit;
+  bool referencePresent = false;
+  bool referenceCompare = false;
+};
+
+// Files a SNP site at the column with one genotype record per read of the
+// contig's Column (every read's cursor stands on the column).
+void AddSnpSite(Contig& contig, long column, float score, char consensusBase, char allele, bool genotypeListed,
+                bool columnListed, const ManualSite* indelTag);
+
+template <class ForEachCandidate>
+bool DetectionCore::ScoreColumn(long c, bool insideRepeat, bool alwaysCallAllele, ForEachCandidate forEachCandidate,
+                                ColumnOutcome& outcome) {
+  Column& column = contig.column;
+  column.DeleteAll();
+  outcome = ColumnOutcome();
+  const size_t at = static_cast<size_t>(c);
+  TextSequence& consensus = contig.consensus;
+  if (!consensus.IsValidBase(c)) {
+    if (c >= 0 && c < contig.paddedLength) contig.sourceCounts[at] = 0;
+    return false;
+  }
+  const char base = consensus.bases[static_cast<size_t>(consensus.cursor)];
+  if (referencePresent && !contig.reference.IsBase(c)) {
+    contig.sourceCounts[at] = 0;
+    return false;
+  }
+  long covering = 0;
+  forEachCandidate([&](Sequence* read) {
+    if (!read->IsCoveredBase(c)) return;
+    read->ScoreSite(c);
+    column.AddSequence(read);
+    ++covering;
+  });
+  float score = column.Score();
+  if (settings.microsatelliteMode == 2 && insideRepeat) score = std::min(score, limit);
+  bool flipped = false;
+  if (referenceCompare && score < limit && contig.reference.IsValidBase(c) &&
+      contig.reference.bases[static_cast<size_t>(contig.reference.cursor)] != base) {
+    score = 1.0f - score;
+    flipped = true;
+  }
+  outcome.score = score;
+  outcome.consensusBase = base;
+  outcome.allele = base;
+  outcome.covering = covering;
+  outcome.flipped = flipped;
+  if (alwaysCallAllele || score >= limit) {
+    if (flipped) {
+      column.SetAllele(base);
+    } else {
+      outcome.allele = column.GetAllele(base);
+    }
+  }
+  contig.sourceCounts[at] = static_cast<long>(column.size());
+  return true;
+}
+
+}  // namespace Varisift

@@ -1,0 +1,199 @@
+// Contig::Process, the detection core and the in-memory pipeline (-lomem
+// off): every read is loaded first and every step runs over the whole contig.
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "detect/core.h"
+#include "detect/indel_seam.h"
+#include "detect/orderings.h"
+#include "detect/repeats.h"
+#include "lib/progress_meter.h"
+
+namespace Varisift {
+
+// ---- the detection core ----
+
+DetectionCore::DetectionCore(Contig& owner, const Parameters& parameters)
+    : settings(parameters), contig(owner), limit(parameters.scoreLimit / 100.0f) {
+  contig.maxIndelLength = settings.maxIndelLength;
+  contig.indelSearch = settings.indelSearch;
+  contig.sourceIdLength = settings.sourceIdLength;
+  contig.sourceIdStart = settings.sourceIdStart;
+  contig.indelScoreLimit = settings.indelScoreLimit;
+  if (settings.referenceMode != 0 && contig.reference.unpaddedLength > 0) {
+    contig.compareSequence = &contig.reference;
+    referencePresent = true;
+    referenceCompare = settings.referenceMode == 2;
+  }
+  contig.column.SetParameters(settings);
+  const size_t columns = static_cast<size_t>(std::max(contig.paddedLength, 0L));
+  for (std::vector<long>& counts : contig.baseCounts) counts.assign(columns, 0);
+  for (std::vector<double>& stats : contig.traceStats) stats.assign(columns, 0.0);
+  if (contig.sourceCounts.size() < columns) contig.sourceCounts.resize(columns, 0);
+}
+
+void DetectionCore::RebuildColumn(long c) {
+  static const char kLetters[4] = {'A', 'C', 'G', 'T'};
+  const size_t at = static_cast<size_t>(c);
+  char base = 'N';
+  long best = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (contig.baseCounts[k][at] > best) {
+      best = contig.baseCounts[k][at];
+      base = kLetters[k];
+    }
+  }
+  TextSequence& consensus = contig.consensus;
+  consensus.bases[static_cast<size_t>(consensus.cursor)] = base;
+}
+
+void DetectionCore::ColumnMeans(long c) {
+  const size_t at = static_cast<size_t>(c);
+  for (int group = 0; group < 4; ++group) {
+    const double count = contig.traceStats[4 + group][at];
+    if (count != 0.0) contig.traceStats[8 + group][at] = contig.traceStats[group][at] / count;
+  }
+}
+
+void AddSnpSite(Contig& contig, long c, float score, char consensusBase, char allele, bool genotypeListed,
+                bool columnListed, const ManualSite* indelTag) {
+  SnpSite site(c, score, consensusBase, allele);
+  site.genotypeListed = genotypeListed;
+  site.columnListed = columnListed;
+  if (indelTag != nullptr) {
+    site.manualIndel = true;
+    site.manualIndelTag = indelTag;
+  }
+  site.consensusPosition = contig.consensus.GetUnpaddedPosition(c);
+  site.referencePosition = contig.reference.IsBase(c) ? contig.reference.GetUnpaddedPosition(c) : 0;
+  for (Source* source : contig.column) {
+    for (Sequence* read : *source) {
+      Genotype genotype;
+      genotype.readIndex = read->readIndex;
+      genotype.readPosition = read->GetCursorReadPosition();
+      read->GetBases(genotype.base1, genotype.base2);
+      genotype.qualityPercent = read->GetQualityPercent();
+      genotype.complemented = read->complemented;
+      // The peak of this very base: peak positions run in read order.
+      genotype.peakPosition = read->peakPositions[static_cast<size_t>(genotype.readPosition)];
+      site.genotypes.push_back(genotype);
+    }
+  }
+  std::sort(site.genotypes.begin(), site.genotypes.end(),
+            GenotypeNameCompare<std::vector<std::string> >(contig.readNames.names));
+  contig.snpSites.Insert(site);
+}
+
+// ---- Contig ----
+
+void Contig::Process(const Parameters& settings) {
+  std::cerr << "Processing the contig " << consensus.name << '\n';
+  if (settings.lowMemory) {
+    FindSnpsStreaming(settings);
+  } else {
+    FindSnps(settings);
+  }
+  SortSequencesByName();
+}
+
+void Contig::FindSnps(const Parameters& settings) {
+  ProgressMeter meter(100);
+  DetectionCore core(*this, settings);
+  const int reads = static_cast<int>(size());
+  meter.SetTotal(3 * reads);
+  meter.Reset();
+  for (Sequence* read : *this) {
+    meter.Step(nullptr);
+    read->Load(this, settings.qualityLimit, settings.windowLength);
+  }
+  for (long c = 0; c < paddedLength; ++c) {
+    if (consensus.IsValidBase(c)) core.RebuildColumn(c);
+  }
+  if (indelSearch && reads > 0) {
+    std::unique_ptr<IndelSeam> detector(new IndelSeam(settings));
+    detector->ProcessContig(*this);
+  }
+  for (int k = 0; k < 8; ++k) std::fill(traceStats[k].begin(), traceStats[k].end(), 0.0);
+  for (Sequence* read : *this) {
+    meter.Step(nullptr);
+    read->AnalyzeTrace();
+  }
+  for (long c = 0; c < paddedLength; ++c) {
+    if (consensus.IsValidBase(c)) core.ColumnMeans(c);
+  }
+  for (Sequence* read : *this) {
+    meter.Step(nullptr);
+    read->Normalize();
+  }
+  const bool capRepeats = settings.microsatelliteMode == 2;
+  if (settings.microsatelliteMode != 0) FindMicrosatellites(consensus, microsatellites.sites);
+  long repeatFirst = paddedLength, repeatLast = paddedLength;
+  if (capRepeats) {
+    microsatellites.cursor = microsatellites.sites.begin();
+    if (microsatellites.cursor != microsatellites.sites.end()) {
+      repeatFirst = microsatellites.cursor->second.position;
+      repeatLast = microsatellites.cursor->second.end;
+    }
+  }
+  std::cerr << "Searching for SNPs" << '\n';
+  // The column loop shows its own progress from 0 %.
+  ProgressMeter columnMeter(paddedLength > 0 ? static_cast<int>(paddedLength) : 1);
+  columnMeter.Reset();
+  auto everyRead = [this](auto take) {
+    for (Sequence* read : *this) take(read);
+  };
+  for (long c = 0; c < paddedLength; ++c) {
+    columnMeter.Step(nullptr);
+    bool inside = false;
+    if (capRepeats) {
+      if (c > repeatLast) {
+        // The cursor moves by one repeat per column; this column counts as
+        // outside even when the next repeat holds it.
+        if (microsatellites.cursor != microsatellites.sites.end()) ++microsatellites.cursor;
+        if (microsatellites.cursor != microsatellites.sites.end()) {
+          repeatFirst = microsatellites.cursor->second.position;
+          repeatLast = microsatellites.cursor->second.end;
+        } else {
+          repeatFirst = repeatLast = paddedLength;
+        }
+      } else {
+        inside = c >= repeatFirst;
+      }
+    }
+    ColumnOutcome outcome;
+    if (!core.ScoreColumn(c, inside, false, everyRead, outcome)) continue;
+    if (outcome.score >= core.limit)
+      AddSnpSite(*this, c, outcome.score, outcome.consensusBase, outcome.allele, true, false, nullptr);
+  }
+  AddManualSites();
+}
+
+void Contig::AddManualSites() {
+  for (auto& entry : manualSites.sites) {
+    const long p = entry.second.position;
+    auto existing = snpSites.sites.equal_range(p);
+    if (existing.first != existing.second) {
+      for (auto it = existing.first; it != existing.second; ++it) {
+        it->second.columnListed = true;
+        it->second.genotypeListed = true;
+      }
+      continue;
+    }
+    if (!consensus.IsValidBase(p)) continue;
+    const char base = consensus.bases[static_cast<size_t>(consensus.cursor)];
+    column.DeleteAll();
+    for (Sequence* read : *this) {
+      if (!read->IsCoveredBase(p)) continue;
+      read->ScoreSite(p);
+      column.AddSequence(read);
+    }
+    const float score = column.Score();
+    const char allele = column.GetAllele(base);
+    // The site lists every covering read's genotype, as the streaming
+    // pipeline's forced sites do.
+    AddSnpSite(*this, p, score, base, allele, false, true, nullptr);
+  }
+}
+
+}  // namespace Varisift

@@ -1,0 +1,153 @@
+// The individuals' model and the column score on reads whose site scores are
+// set directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "detect/column.h"
+#include "detect_support.h"
+
+using detect_test::MiniContig;
+using Varisift::Column;
+using Varisift::Sequence;
+using Varisift::Source;
+
+namespace {
+
+// A read over "ACGT" with its cursor on column 1 (consensus C) and the
+// given scores; `secondary` is its secondary call there.
+Sequence* ScoredRead(MiniContig& m, const std::string& name, bool complemented, float het, float hom,
+                     char primary = 'C', char secondary = 'T') {
+  Sequence* read = m.AddRead(name, std::string("A") + primary + "GT", 0, complemented);
+  read->secondaryCalls[2] = secondary;
+  EXPECT_TRUE(read->IsCoveredBase(1));
+  read->hetScore = het;
+  read->homScore = hom;
+  return read;
+}
+
+TEST(ColumnScore, SingleHeterozygousReadAndBothStrands) {
+  MiniContig m("ACGT");
+  Column& column = m.contig.column;
+  column.SetParameters(m.settings);
+  column.AddSequence(ScoredRead(m, "r1", false, 5.0f, -6.0f));
+  ASSERT_EQ(column.size(), 1u);
+  EXPECT_NEAR(column.front()->EstimateFrequency(), 0.4699, 1e-4);
+  EXPECT_NEAR(column.Score(), 0.0705, 1e-4);
+  EXPECT_EQ(column.front()->genotypeClass, 2);
+  EXPECT_NEAR(column.front()->posterior, 0.9962, 1e-4);
+  EXPECT_EQ(column.front()->allele, 'T');
+  EXPECT_EQ(column.GetAllele('C'), 'T');
+  Sequence* read = m.contig.front();
+  char primary = 0, secondary = 0;
+  read->GetBases(primary, secondary);
+  EXPECT_EQ(primary, 'C');
+  EXPECT_EQ(secondary, 'T');
+  EXPECT_EQ(read->GetQualityPercent(), 99);
+
+  // One individual with a read on each strand: the strands add up.
+  MiniContig both("ACGT");
+  both.settings.sourceIdLength = '_';
+  both.settings.sourceIdStart = -1;
+  Column& pair = both.contig.column;
+  pair.SetParameters(both.settings);
+  pair.AddSequence(ScoredRead(both, "s_a_F", false, 5.0f, -6.0f));
+  pair.AddSequence(ScoredRead(both, "s_a_R", true, 5.0f, -6.0f));
+  ASSERT_EQ(pair.size(), 1u);
+  EXPECT_NEAR(pair.Score(), 0.918, 1e-3);
+  EXPECT_FLOAT_EQ(pair.front()->hetLogOdds, 10.0f);
+}
+
+TEST(ColumnScore, StrandCombination) {
+  struct Case {
+    float first, second;
+    bool sameStrand;
+    float expected;
+  } cases[] = {
+      {3.0f, 5.0f, true, 5.0f},   // one strand: the strongest agreeing value
+      {3.0f, 5.0f, false, 8.0f},  // two strands add up
+      {3.0f, -2.0f, true, 1.0f},  // opposite signs add up
+      {-3.0f, -5.0f, true, -5.0f},
+  };
+  for (const Case& c : cases) {
+    MiniContig m("ACGT");
+    m.settings.sourceIdLength = '_';
+    m.settings.sourceIdStart = -1;
+    Column& column = m.contig.column;
+    column.SetParameters(m.settings);
+    column.AddSequence(ScoredRead(m, "s_x_1", false, -6.0f, c.first, 'G', 'N'));
+    column.AddSequence(ScoredRead(m, "s_x_2", !c.sameStrand, -6.0f, c.second, 'G', 'N'));
+    ASSERT_EQ(column.size(), 1u);
+    column.front()->EstimateFrequency();
+    EXPECT_FLOAT_EQ(column.front()->homLogOdds, c.expected) << c.first << " " << c.second;
+  }
+}
+
+TEST(ColumnScore, GroupingBySourceId) {
+  MiniContig m("ACGT");
+  Column& column = m.contig.column;
+  // Without source IDs every read is an individual of its own.
+  column.SetParameters(m.settings);
+  column.AddSequence(ScoredRead(m, "s_a_1", false, -4.86f, -6.0f));
+  column.AddSequence(ScoredRead(m, "s_a_2", true, -4.86f, -6.0f));
+  EXPECT_EQ(column.size(), 2u);
+  // Delimiter mode: reads of the same specimen share one Source.
+  m.settings.sourceIdLength = '_';
+  m.settings.sourceIdStart = -1;
+  column.DeleteAll();
+  column.SetParameters(m.settings);
+  for (Sequence* read : m.contig) column.AddSequence(read);
+  column.AddSequence(ScoredRead(m, "s_b_1", false, -4.86f, -6.0f));
+  ASSERT_EQ(column.size(), 2u);
+  EXPECT_EQ(std::string(column.front()->id.data), "_a_");
+  EXPECT_EQ(column.front()->size(), 2u);
+  // A read whose name yields no ID stays alone and takes no other read.
+  column.AddSequence(ScoredRead(m, "plain", false, -4.86f, -6.0f));
+  column.AddSequence(ScoredRead(m, "plain", false, -4.86f, -6.0f));
+  EXPECT_EQ(column.size(), 4u);
+}
+
+TEST(ColumnScore, SnpModeMask) {
+  // A homozygous variant individual beside three reference ones.
+  struct Case {
+    char mode;
+    bool scored;
+  } cases[] = {{3, true}, {1, true}, {2, false}, {0, false}};
+  for (const Case& c : cases) {
+    MiniContig m("ACGT");
+    m.settings.snpMode = c.mode;
+    Column& column = m.contig.column;
+    column.SetParameters(m.settings);
+    column.AddSequence(ScoredRead(m, "v", false, 2.48f, 12.0f, 'G', 'N'));
+    for (const char* name : {"r1", "r2", "r3"}) column.AddSequence(ScoredRead(m, name, false, -4.86f, -6.0f));
+    const float score = column.Score();
+    if (c.scored) {
+      EXPECT_GT(score, 0.9f) << int(c.mode);
+    } else {
+      EXPECT_EQ(score, 0.0f) << int(c.mode);
+    }
+    // Every individual is genotyped whatever the mask, and the call is
+    // written into the reads.
+    EXPECT_EQ(column.front()->genotypeClass, 1);
+    EXPECT_EQ(column.GetAllele('C'), 'G');
+    EXPECT_EQ(m.contig.front()->genotypes[2], Sequence::HomozygousSecond);
+  }
+}
+
+TEST(ColumnScore, EmptyColumnAndHugeEvidence) {
+  MiniContig m("ACGT");
+  Column& column = m.contig.column;
+  column.SetParameters(m.settings);
+  EXPECT_EQ(column.Score(), 0.0f);
+  EXPECT_EQ(column.GetAllele('C'), 'C');
+  // Log-odds whose exponential overflows a float still give finite weights
+  // and a finite posterior.
+  column.AddSequence(ScoredRead(m, "v1", false, 2.48f, 95.0f, 'G', 'N'));
+  column.AddSequence(ScoredRead(m, "v2", false, 2.48f, 95.0f, 'G', 'N'));
+  const float score = column.Score();
+  EXPECT_TRUE(std::isfinite(score));
+  EXPECT_GT(score, 0.99f);
+  for (Source* source : column) EXPECT_TRUE(std::isfinite(source->posterior));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The per-read site score and the trace analysis on reads built in memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "detect/core.h"
+#include "detect_support.h"
+
+using detect_test::MiniContig;
+using Varisift::DetectionCore;
+using Varisift::PolyRecord;
+using Varisift::Sequence;
+
+namespace {
+
+// Gives base u of the read its POLY record: the call's channel `height`, the
+// secondary channel `secondaryHeight`, every other channel `background`.
+void Peak(Sequence* read, long u, long height, char secondary = 'N', long secondaryHeight = 0,
+          long background = 100, float areaRatio = 0.0f) {
+  PolyRecord record;
+  long* channel[4] = {&record.amplitudeA, &record.amplitudeC, &record.amplitudeG, &record.amplitudeT};
+  for (long* c : channel) *c = background;
+  const char call = read->primaryCalls[u];
+  const std::string letters = "ACGT";
+  if (letters.find(call) != std::string::npos) *channel[letters.find(call)] = height;
+  if (secondary != 'N') {
+    *channel[letters.find(secondary)] = secondaryHeight;
+    record.secondaryBase = secondary;
+    record.secondaryPosition = read->peakPositions[static_cast<size_t>(u)];
+    record.primaryArea = 1000.0f;
+    record.secondaryArea = 1000.0f * areaRatio;
+  }
+  read->SetPolyPeak(u, record);
+}
+
+TEST(SiteScore, RulesWithoutTraceFeatures) {
+  MiniContig m("ACGTACGTAC");
+  DetectionCore core(m.contig, m.settings);
+  Sequence* agree = m.AddRead("agree", "ACGTACGTAC");
+  Sequence* differ = m.AddRead("differ", "ACGTAGGTAC");
+  for (Sequence* read : {agree, differ}) read->primaryMeans = &m.contig.traceStats[8];
+  m.contig.traceStats[8].assign(10, 0.25);
+
+  agree->ScoreSite(5);
+  EXPECT_EQ(agree->hetScore, -4.86f);
+  EXPECT_EQ(agree->homScore, -6.0f);
+
+  differ->ScoreSite(5);
+  EXPECT_EQ(differ->hetScore, 2.4816334f);
+  EXPECT_NEAR(differ->homScore, 9.6829, 1e-4);  // q = 40, N = 40
+
+  // At the read's first base only bases 3, 4 and 5 count, still over 6.
+  Sequence* first = m.AddRead("first", "GCGTACGTAC");
+  first->primaryMeans = &m.contig.traceStats[8];
+  first->ScoreSite(0);
+  const double q = 40, n = 20;
+  EXPECT_NEAR(first->homScore, 0.58 * q - 5.331513514200001 - 0.00877 * q * q + 0.27 * n - 0.00888 * q * n +
+                                   0.0001446 * q * q * n,
+              1e-4);
+
+  // No clean reads of the strand at the column: no evidence.
+  m.contig.traceStats[8][5] = 0.0;
+  differ->ScoreSite(5);
+  EXPECT_EQ(differ->hetScore, -6.0f);
+  EXPECT_EQ(differ->homScore, -6.0f);
+
+  // A read that is not valid keeps the scores of its previous column.
+  differ->hetScore = 1.5f;
+  differ->valid = false;
+  differ->ScoreSite(4);
+  EXPECT_EQ(differ->hetScore, 1.5f);
+}
+
+TEST(TraceAnalysis, SecondaryPeakThresholdsAndSwap) {
+  // Base 3 of each read is the one under test; its neighbours' T channels
+  // are the background of a T secondary peak there.
+  struct Case {
+    const char* text;       // the read's calls (consensus ACGCA)
+    char secondary;         // planted secondary call at base 3
+    long secondaryHeight;
+    long background;        // T channel of bases 2 and 4 (the smaller counts)
+    long consensusChannel;  // height of the consensus channel (G) at base 3, 0 = background
+    int state;              // expected trace state bits at base 3 (without bit 1)
+    char primaryAfter, secondaryAfter;
+  } cases[] = {
+      {"ACGCA", 'T', 299, 100, 0, 0, 'G', 'N'},      // 299 is no peak
+      {"ACGCA", 'T', 300, 100, 0, 2, 'G', 'T'},      // 300 is
+      {"ACGCA", 'T', 1599, 800, 0, 16, 'G', 't'},    // below twice the background
+      {"ACGCA", 'T', 1600, 800, 0, 2, 'G', 'T'},     // exactly twice survives
+      {"ACTCA", 'N', 0, 100, 299, 8, 'T', 'N'},      // weak consensus channel
+      {"ACTCA", 'N', 0, 100, 300, 6, 'G', 'T'},      // swapped to the consensus base
+  };
+  for (const Case& c : cases) {
+    MiniContig m("ACGCA");
+    DetectionCore core(m.contig, m.settings);
+    Sequence* read = m.AddRead("r", c.text);
+    for (long u = 1; u <= 5; ++u) {
+      if (u != 3) Peak(read, u, 20000);
+    }
+    Peak(read, 3, 20000, c.secondary, c.secondaryHeight, 100);
+    if (c.consensusChannel) read->amplitudeG[3] = c.consensusChannel;
+    read->amplitudeT[2] = c.background + 200;
+    read->amplitudeT[4] = c.background;
+    read->AnalyzeTrace();
+    EXPECT_EQ(read->traceStates[3] & ~Sequence::CleanPrimary, c.state) << c.text << " " << c.secondaryHeight;
+    EXPECT_EQ(read->primaryCalls[3], c.primaryAfter) << c.text << " " << c.secondaryHeight;
+    EXPECT_EQ(read->secondaryCalls[3], c.secondaryAfter) << c.text << " " << c.secondaryHeight;
+    if (c.state == 6) {
+      EXPECT_EQ(read->areaRatio[3], 1000000.0f);
+    }
+  }
+}
+
+TEST(TraceAnalysis, SameBaseWindowAverage) {
+  MiniContig m("ACACACACACAC");
+  Sequence* read = m.AddRead("r", "ACACACACACAC");
+  OffsetVec<float> in(1, 12), out(1, 12);
+  for (long i = 1; i <= 12; ++i) in[i] = static_cast<float>(i);
+  read->SameBaseWindowAverage(out, in, read->primaryCalls, 'A', 2);
+  EXPECT_FLOAT_EQ(out[6], 6.0f);   // 3, 5 before; 7, 9 after
+  EXPECT_FLOAT_EQ(out[5], 5.0f);   // the base itself never counts
+  EXPECT_FLOAT_EQ(out[1], 4.0f);   // 3 and 5 after, none before
+  EXPECT_FLOAT_EQ(out[12], 10.0f); // 9 and 11 before, none after
+  // Fewer than n bases of the letter among bases 2..L: the read-wide mean.
+  read->SameBaseWindowAverage(out, in, read->primaryCalls, 'G', 2);
+  for (long i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(out[i], 6.5f);
+}
+
+TEST(TraceAnalysis, NegativeAmplitudesGiveFiniteSignals) {
+  MiniContig m("ACGTACGTACGT");
+  DetectionCore core(m.contig, m.settings);
+  Sequence* read = m.AddRead("r", "ACGTACGTACGT");
+  for (long u = 1; u <= 12; ++u) Peak(read, u, u == 6 ? -40 : 20000, 'N', 0, -3);
+  read->AnalyzeTrace();
+  read->Normalize();
+  for (long u = 1; u <= 12; ++u) {
+    EXPECT_TRUE(std::isfinite(read->primarySignal[u])) << u;
+    EXPECT_TRUE(std::isfinite(read->primaryScale[u])) << u;
+  }
+}
+
+}  // namespace
