@@ -54,3 +54,28 @@ TEST(ScfLayout, EmptyTraceIsHeaderOnly) {
 }
 
 }  // namespace
+
+#include "support/testkit.h"
+#include "tools/common/trace_writer.h"
+
+namespace {
+
+TEST(TraceWriter, WritesTheSamplesOnlyFileAndExtendsTheName) {
+  testkit::TempDir dir;
+  const std::uint16_t a[3] = {1, 2, 3}, c[3] = {256, 0, 0}, g[3] = {0, 65535, 0}, t[3] = {7, 8, 9};
+  Chromaprep::TraceWriter writer;
+  Varisift::Str name((dir / "s1").c_str());
+  ASSERT_TRUE(writer.WriteScf(name, a, c, g, t, 3));
+  EXPECT_EQ(std::string(name.data), dir / "s1.scf");
+  ByteSink sink;
+  Varisift::Scf::WriteSamplesOnly(sink, a, c, g, t, 3);
+  EXPECT_EQ(testkit::ReadFile(dir / "s1.scf"), sink.bytes);
+  // A second file through the same writer gets its own sample count.
+  Varisift::Str second((dir / "s2").c_str());
+  ASSERT_TRUE(writer.WriteScf(second, a, c, g, t, 1));
+  EXPECT_EQ(testkit::ReadFile(dir / "s2.scf").size(), 136u);
+  Varisift::Str nowhere((dir / "missing/s3").c_str());
+  EXPECT_FALSE(writer.WriteScf(nowhere, a, c, g, t, 3));
+}
+
+}  // namespace

@@ -70,12 +70,13 @@ void EncodePoints(const std::uint16_t* a, const std::uint16_t* c, const std::uin
                   const std::uint16_t* t, long first, long count, unsigned char* out);
 
 // Writes a whole samples-only SCF 2.00 file (header, then count points)
-// through writer.WriteBytes(const char*, int).  The points are encoded in
-// chunks, so the cost is one block copy per chunk, never a call per value.
+// through writer.WriteBytes(const char*, int), with header's samples field set
+// to count.  The points are encoded in chunks, so the cost is one block copy
+// per chunk, never a call per value.
 template <class Writer>
-void WriteSamplesOnly(Writer& writer, const std::uint16_t* a, const std::uint16_t* c,
-                      const std::uint16_t* g, const std::uint16_t* t, long count) {
-  SamplesOnlyHeader header;
+void WriteSamplesOnly(Writer& writer, SamplesOnlyHeader& header, const std::uint16_t* a,
+                      const std::uint16_t* c, const std::uint16_t* g, const std::uint16_t* t,
+                      long count) {
   header.SetSamples(count < 0 ? 0u : static_cast<std::uint32_t>(count));
   writer.WriteBytes(reinterpret_cast<const char*>(header.bytes), kHeaderSize);
   enum : long { kChunk = 2048 };
@@ -85,6 +86,14 @@ void WriteSamplesOnly(Writer& writer, const std::uint16_t* a, const std::uint16_
     EncodePoints(a, c, g, t, first, n, chunk);
     writer.WriteBytes(reinterpret_cast<const char*>(chunk), static_cast<int>(n * kPointSize));
   }
+}
+
+// The same with the template header.
+template <class Writer>
+void WriteSamplesOnly(Writer& writer, const std::uint16_t* a, const std::uint16_t* c,
+                      const std::uint16_t* g, const std::uint16_t* t, long count) {
+  SamplesOnlyHeader header;
+  WriteSamplesOnly(writer, header, a, c, g, t, count);
 }
 
 }  // namespace Scf
