@@ -1,0 +1,84 @@
+// Black-box tests of fauxtrace's command line: usage, version, option errors.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "faux_project.h"
+#include "testkit.h"
+
+namespace {
+
+const char kUsage[] =
+    "\nUsage:\n"
+    "fauxtrace [filename] [arguments]\n"
+    "\n"
+    "  [filename]  is the file containing sequences in FASTA format.\n"
+    "  [arguments] can be one or more of the following:\n"
+    "     -q [number]  to set the quality value for the phd file\n"
+    "     -r [string]  write a reference phd file; [string] is optional\n"
+    "     -abi         write the chromat file in ABI format.\n"
+    "\n"
+    "fauxtrace -h (or --help)     print this help message\n"
+    "fauxtrace -v (or --version)  print the version\n"
+    "\n";
+
+TEST(FauxtraceCli, UsageAndVersion) {
+  fauxexpect::Project p;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{{}, 1}, {{"-h"}, 0}, {{"-help"}, 0}, {{"--help", "x"}, 0}}) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    const testkit::RunResult r = p.Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, kUsage);
+    EXPECT_EQ(r.out, "");
+  }
+  const std::regex version(
+      "\nfauxtrace Version 6\\.15 \\([A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\)\n\n");
+  for (const char* arg : {"-v", "-version", "--version"}) {
+    SCOPED_TRACE(arg);
+    const testkit::RunResult r = p.Run({arg});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.err, version)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(p.Files(), std::vector<std::string>{});
+}
+
+TEST(FauxtraceCli, ErrorsEndTheRunWithStatusOneAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"seqs.fa", "-q", "60"}, "\nERROR: quality value must be from 0 to 59.\n\n"},
+      {{"seqs.fa", "-q", "-1"}, "\nERROR: quality value must be from 0 to 59.\n\n"},
+      {{"seqs.fa", "-q", "99999999999"}, "\nERROR: quality value must be from 0 to 59.\n\n"},
+      {{"seqs.fa", "-q", "x1"}, "\nERROR: invalid quality value x1\n\n"},
+      {{"seqs.fa", "-q", "5x"}, "\nERROR: invalid quality value 5x\n\n"},
+      {{"seqs.fa", "-q"}, "\nERROR: invalid quality value \n\n"},
+      {{"-q", "20", "seqs.fa"}, "\nERROR: invalid command line argument 20\n\n"},
+      {{"seqs.fa", "-abi", "-x"}, "\nERROR: invalid command line argument -x\n\n"},
+      {{"seqs.fa", "-h"}, "\nERROR: invalid command line argument -h\n\n"},
+      {{"missing.fa"}, "\nERROR: can not open file missing.fa\n"},
+      {{"phd_dir"}, "\nERROR: can not open file phd_dir\n"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += " " + a;
+    SCOPED_TRACE(label);
+    fauxexpect::Project p;
+    testkit::WriteFile(p / "seqs.fa", ">s1\nACGT\n");
+    const testkit::RunResult r = p.Run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(p.Files(), std::vector<std::string>{"seqs.fa"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "tools/fauxtrace/synthetic_trace_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "lib/date.h"
+#include "lib/directory.h"
+#include "lib/paths.h"
+#include "tools/common/scf.h"
+#include "tools/fauxtrace/synthetic_trace.h"
+
+namespace Varisift {
+
+namespace {
+
+const int kBufferSize = 262144;
+const char kEditDir[] = "edit_dir/";
+
+// The channel amplitudes of a POLY line for a letter's channel (0..3, -1).
+const char* const kAmplitudes[5] = {"60000 0 0 0\n", "0 60000 0 0\n", "0 0 60000 0\n",
+                                    "0 0 0 60000\n", "0 0 0 0\n"};
+
+// A usable output directory, else the project directory.
+Str UsableDir(const Str& dir, const Str& base) {
+  try {
+    Directory::Check(dir.data, true, true);
+    return dir;
+  } catch (const Directory::Exception&) {
+    return base;
+  }
+}
+
+}  // namespace
+
+SyntheticTraceWriter::SyntheticTraceWriter(const Str& quality_, const Str& suffix_,
+                                           bool reference_, bool abif_)
+    : FileWriter(kBufferSize),
+      quality(quality_),
+      suffix(suffix_),
+      reference(reference_),
+      abif(abif_) {
+  const Str base = ProjectDirectory(CurrentDir());
+  chromatDir = UsableDir(base + "chromat_dir/", base);
+  phdDir = UsableDir(base + "phd_dir/", base);
+  polyDir = UsableDir(base + "poly_dir/", base);
+}
+
+Str SyntheticTraceWriter::ProjectDirectory(const Str& workingDir) {
+  Str base(workingDir);
+  const int cut = static_cast<int>(sizeof kEditDir) - 1;
+  if (base.length >= cut && std::strcmp(base.data + base.length - cut, kEditDir) == 0 &&
+      (base.length == cut || base.data[base.length - cut - 1] == '/'))
+    base.Chop(cut);
+  return base;
+}
+
+bool SyntheticTraceWriter::IsSafeName(const Str& name) const {
+  if (name.length == 0 || name == "." || name == "..") return false;
+  if (std::strchr(name.data, '/') != nullptr) return false;
+  return !reference || std::strchr(suffix.data, '/') == nullptr;
+}
+
+SyntheticTraceWriter::Result_t SyntheticTraceWriter::WriteSequence(const Str& name,
+                                                                   const Str& sequence) {
+  if (!IsSafeName(name)) return BadName;
+  const std::string letters = SyntheticTrace::LettersOf(sequence.data, sequence.length);
+  if (static_cast<long>(letters.size()) > SyntheticTrace::kMaxLetters) return TooLong;
+  const SyntheticTrace trace(letters);
+
+  Str readName(name);
+  if (reference) readName.Append(suffix);
+
+  Str chromatName(readName);
+  if (!abif) chromatName.Append(".scf");
+  const Str chromatPath = chromatDir + chromatName;
+  std::cout << "\nWriting chromat file " << chromatPath << '\n';
+  bool ok = WriteChromatogram(chromatPath, trace);
+
+  const Str phdPath = phdDir + readName + ".phd.1";
+  std::cout << "Writing " << phdPath << '\n';
+  ok = WritePhd(phdPath, readName, chromatName, trace) && ok;
+
+  if (!reference) {
+    const Str polyPath = polyDir + readName + ".poly";
+    std::cout << "Writing " << polyPath << '\n';
+    ok = WritePoly(polyPath, readName, trace) && ok;
+  }
+  return ok ? Written : WriteFailed;
+}
+
+bool SyntheticTraceWriter::WriteChromatogram(const Str& path, const SyntheticTrace& trace) {
+  if (!Begin(path)) return false;
+  const long samples = trace.Samples();
+  enum : long { kChunk = 4096 };
+  std::uint16_t values[SyntheticTrace::kChannels][kChunk];
+  unsigned char bytes[kChunk * Scf::kPointSize];
+
+  if (!abif) {
+    Scf::SamplesOnlyHeader header;
+    header.SetSamples(static_cast<std::uint32_t>(samples));
+    WriteBytes(reinterpret_cast<const char*>(header.bytes), Scf::kHeaderSize);
+    for (long first = 0; first < samples; first += kChunk) {
+      const long n = samples - first < kChunk ? samples - first : kChunk;
+      for (int c = 0; c < SyntheticTrace::kChannels; ++c) trace.Fill(c, first, n, values[c]);
+      Scf::EncodePoints(values[0], values[1], values[2], values[3], 0, n, bytes);
+      WriteBytes(reinterpret_cast<const char*>(bytes), static_cast<int>(n * Scf::kPointSize));
+    }
+  } else {
+    unsigned char header[Abif::kDataStart];
+    Abif::EncodeHeader(samples, header);
+    WriteBytes(reinterpret_cast<const char*>(header), Abif::kDataStart);
+    for (int c = 0; c < SyntheticTrace::kChannels; ++c) {
+      for (long first = 0; first < samples; first += kChunk) {
+        const long n = samples - first < kChunk ? samples - first : kChunk;
+        trace.Fill(c, first, n, values[0]);
+        for (long i = 0; i < n; ++i) Scf::PutBE16(bytes + 2 * i, values[0][i]);
+        WriteBytes(reinterpret_cast<const char*>(bytes), static_cast<int>(2 * n));
+      }
+    }
+  }
+  return Finish(path);
+}
+
+bool SyntheticTraceWriter::WritePhd(const Str& path, const Str& readName,
+                                    const Str& chromatName, const SyntheticTrace& trace) {
+  if (!Begin(path)) return false;
+  Write("BEGIN_SEQUENCE ");
+  Write(readName);
+  Write("\n\nBEGIN_COMMENT\nCHROMAT_FILE: ");
+  Write(chromatName);
+  Write("\nABI_THUMBPRINT: 0\nPHRED_VERSION: fauxTrace\nCALL_METHOD: fauxTrace\n"
+        "QUALITY_LEVELS: 99\nTIME: ");
+  Write(Date().ToString());
+  Write("\nTRACE_ARRAY_MIN_INDEX: 0\nTRACE_ARRAY_MAX_INDEX: ");
+  Write(static_cast<int>(trace.Samples() - 1));
+  Write("\nCHEM: unknown\nDYE: unknown\nEND_COMMENT\n\nBEGIN_DNA\n");
+  const std::string& letters = trace.LetterText();
+  for (std::string::size_type k = 0; k < letters.size(); ++k) {
+    Write(letters[k]);
+    Write(' ');
+    Write(quality);
+    Write(' ');
+    Write(static_cast<int>(SyntheticTrace::PeakPosition(static_cast<long>(k))));
+    NewLine();
+  }
+  Write("END_DNA\nEND_SEQUENCE\n");
+  return Finish(path);
+}
+
+bool SyntheticTraceWriter::WritePoly(const Str& path, const Str& readName,
+                                     const SyntheticTrace& trace) {
+  if (!Begin(path)) return false;
+  Write(readName);
+  Write(" 1 1 1 1 1\n");
+  const std::string& letters = trace.LetterText();
+  for (std::string::size_type k = 0; k < letters.size(); ++k) {
+    Write(letters[k]);
+    Write(' ');
+    Write(static_cast<int>(SyntheticTrace::PeakPosition(static_cast<long>(k))));
+    Write(" 300000 1 N  -1  -1 -1 ");
+    const int c = SyntheticTrace::ChannelOf(letters[k]);
+    Write(kAmplitudes[c < 0 ? 4 : c]);
+  }
+  return Finish(path);
+}
+
+bool SyntheticTraceWriter::Begin(const Str& path) {
+  // A hidden name beside the target: directory listings pass over it, and the
+  // final rename never crosses file systems.
+  const std::string target(path.data);
+  const std::string::size_type slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string stem = dir + "." + target.substr(dir.size()) + "." +
+                           std::to_string(static_cast<long>(getpid())) + ".tmp";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = attempt == 0 ? stem : stem + std::to_string(attempt);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      tempPath_ = temp;
+      if (Open(tempPath_)) return true;
+      unlink(tempPath_.data);
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  std::cout.flush();
+  std::cerr << "\nERROR: can not write file " << path << ": " << std::strerror(errno)
+            << std::endl;
+  return false;
+}
+
+bool SyntheticTraceWriter::Finish(const Str& path) {
+  Close();
+  bool ok = !Failed();
+  int error = ok ? 0 : EIO;
+  if (ok) {
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old;
+    if (stat(path.data, &old) == 0 && S_ISREG(old.st_mode))
+      chmod(tempPath_.data, old.st_mode & 07777);
+    if (std::rename(tempPath_.data, path.data) != 0) {
+      ok = false;
+      error = errno;
+    }
+  }
+  if (!ok) {
+    unlink(tempPath_.data);
+    std::cout.flush();
+    std::cerr << "\nERROR: can not write file " << path << ": " << std::strerror(error)
+              << std::endl;
+  }
+  return ok;
+}
+
+}  // namespace Varisift
