@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit.h"
+#include "support/testkit.h"
 
 namespace fauxexpect {
 

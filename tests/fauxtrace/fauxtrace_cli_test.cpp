@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "faux_project.h"
-#include "testkit.h"
+#include "fauxtrace/faux_project.h"
+#include "support/testkit.h"
 
 namespace {
 

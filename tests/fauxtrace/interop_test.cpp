@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "faux_expect.h"
-#include "faux_project.h"
-#include "testkit.h"
+#include "fauxtrace/faux_expect.h"
+#include "fauxtrace/faux_project.h"
+#include "support/testkit.h"
 
 namespace {
 
