@@ -18,9 +18,20 @@
 
 namespace Varisift {
 
+namespace {
+
+// Seam of the PHD rewrite: the PHD tag writer (Sequence::UpdatePhdFile)
+// joins here.  Until it exists no PHD file is written.  A read whose PHD file
+// was never read is left alone, so that no file appears for it.
+void RewritePhdFile(Sequence& read) {
+  if (!read.phdRead) return;
+}
+
+}  // namespace
+
 // Rewrites one read's PHD file with its read tags.
 struct UpdateSeq {
-  void operator()(Sequence* read) const { read->UpdatePhdFile(); }
+  void operator()(Sequence* read) const { RewritePhdFile(*read); }
 };
 
 namespace {
@@ -82,6 +93,9 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
   auto release = [&](Sequence* read) {
     if (verbose) std::cerr << "Releasing sequence " << read->name << '\n';
     meter.Step(settings.updateFiles ? "updating PHD files" : "processing");
+    // Without indel detection the read's tags are final now; with it they
+    // wait for the indel genotypes at the end of the contig.
+    if (settings.updateFiles && !settings.indelSearch) RewritePhdFile(*read);
     read->Release();
     --held;
   };

@@ -21,7 +21,7 @@
 //                          the first and last 4 bases of each read get 8..14
 //   amplitude A SPREAD     primary peak height A, varied by +-SPREAD (a
 //                          fraction) from base to base (default 20000 0.15)
-//   background LO HI       heights of the three other channels (default 40 240)
+//   background LO HI       heights of the three other channels (default 300 1500)
 //   contig NAME            starts a contig (no '_' in the name)
 //   consensus TEXT         consensus bases, '*' for a pad; several lines join
 //   reference [TEXT]       a reference read NAME.REF over the whole contig,
@@ -123,7 +123,7 @@ struct Description {
   std::vector<std::string> rcLines;
   long qualityLo = 30, qualityHi = 50;
   double amplitude = 20000.0, spread = 0.15;
-  long backgroundLo = 40, backgroundHi = 240;
+  long backgroundLo = 300, backgroundHi = 1500;
   std::vector<ContigSpec> contigs;
   std::set<std::string> missingPhd, missingPoly;
 };
