@@ -1,0 +1,193 @@
+#include "input/files.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "input/parameters.h"
+#include "lib/directory.h"
+#include "lib/paths.h"
+
+namespace Varisift {
+
+namespace {
+
+const int kBufferSize = 131072;
+const int kScratchSize = 1024;
+
+// Tests a directory of the project; a failure is reported with the
+// exception's message and path by the set-up's handler.
+void CheckDirectory(const std::string& path, bool mustRead, bool mustWrite) {
+  Directory::Check(path.c_str(), mustRead, mustWrite);
+}
+
+bool CanOpenForReading(const std::string& path) {
+  std::ifstream test(path.c_str());
+  return test.is_open();
+}
+
+// The version of an ACE file name: the leading integer of the word that
+// follows the first '.' after ".ace"; 0 without one.  Values too large for a
+// long are held at its limit rather than overflowing.
+long AceVersion(const std::string& name) {
+  std::string::size_type at = name.find(".ace");
+  std::string::size_type dot = name.find('.', at + 1);
+  if (dot == std::string::npos) return 0;
+  return std::strtol(name.c_str() + dot + 1, nullptr, 10);
+}
+
+// A report or navigation path: a name holding '/' is taken from the current
+// directory (unless absolute) and its directory must be writable; a bare
+// name lies in the edit directory.
+std::string ResolveOutputPath(const std::string& name, const std::string& currentDir,
+                              const std::string& editDir, const char* noNameMessage) {
+  if (name.find('/') == std::string::npos) return editDir + name;
+  std::string path = name[0] == '/' ? name : currentDir + name;
+  std::string::size_type slash = path.rfind('/');
+  if (slash + 1 == path.size()) {
+    std::cerr << noNameMessage << path;
+    throw 2;
+  }
+  CheckDirectory(path.substr(0, slash + 1), false, true);
+  return path;
+}
+
+std::string WithNavSuffix(const std::string& path) {
+  Str text(path.c_str());
+  if (text.EndsWith(".nav")) return path;
+  return path + ".nav";
+}
+
+}  // namespace
+
+Files::Files()
+    : output(nullptr),
+      tempWriter(kBufferSize),
+      line(kScratchSize),
+      token(kScratchSize),
+      tokenizer(line),
+      progress(100),
+      parameters(nullptr),
+      currentDir(CurrentDir()),
+      indelHetTag("heterozygoteIndel"),
+      rankThresholds{99, 95, 90, 70, 50},
+      rankLimit(0),
+      updateFiles(true),
+      verbosity(0),
+      dateText(runDate.Format("%D/%M/%y %h:%m:%s").data) {
+  reader.SetBufferSize(kBufferSize);
+}
+
+void Files::SetUp() {
+  Parameters& settings = *parameters;
+  try {
+    rankLimit = static_cast<int>(settings.rankLimit);
+    if (rankLimit != 0) {
+      // The five thresholds cover ranks 1 to 5; rank 6 takes every score.
+      settings.scoreLimit = rankLimit >= 1 && rankLimit <= 5
+                                ? static_cast<float>(rankThresholds[rankLimit - 1])
+                                : 0.0f;
+    }
+
+    updateFiles = settings.updateFiles;
+    tagType.Set(settings.tagType.c_str());
+    verbosity = static_cast<int>(settings.verbosity);
+
+    const std::string current = currentDir.data;
+    std::string project =
+        !settings.projectDir.empty() && settings.projectDir[0] == '/'
+            ? settings.projectDir
+            : current + settings.projectDir;
+
+    const std::string& editSetting = settings.aceDir;
+    std::string editPath;
+    if (!editSetting.empty() && editSetting[0] == '/') {
+      editPath = editSetting;
+    } else {
+      // Started inside the edit directory: go back to the project itself.
+      if (project.size() > editSetting.size() &&
+          project.compare(project.size() - editSetting.size(), editSetting.size(),
+                          editSetting) == 0) {
+        project.erase(project.size() - editSetting.size());
+      }
+      editPath = project + editSetting;
+    }
+    projectDir.Set(project.c_str());
+    CheckDirectory(editPath, true, updateFiles);
+    aceDir = editPath;
+
+    std::string phdPath = !settings.phdDir.empty() && settings.phdDir[0] == '/'
+                              ? settings.phdDir
+                              : project + settings.phdDir;
+    CheckDirectory(phdPath, true, updateFiles);
+    phdDir.Set(phdPath.c_str());
+
+    std::string polyPath = !settings.polyDir.empty() && settings.polyDir[0] == '/'
+                               ? settings.polyDir
+                               : project + settings.polyDir;
+    CheckDirectory(polyPath, true, updateFiles);
+    polyDir.Set(polyPath.c_str());
+
+    if (settings.aceFile.empty()) {
+      Directory listing(aceDir.c_str());
+      long best = -1;
+      std::string chosen;
+      for (const auto& entry : listing.files) {
+        std::string name(entry);
+        if (name.find(".ace") == std::string::npos) continue;
+        long version = AceVersion(name);
+        if (version > best) {
+          best = version;
+          chosen = name;
+        }
+      }
+      if (best < 0) {
+        std::cerr << "ERROR: no ACE file was found in " << aceDir;
+        throw 2;
+      }
+      settings.aceFile = chosen;
+      aceFile = aceDir + chosen;
+    } else {
+      aceFile = settings.aceFile;
+      if (!CanOpenForReading(aceFile) && aceFile[0] != '/' &&
+          CanOpenForReading(aceDir + aceFile)) {
+        aceFile = aceDir + aceFile;
+      }
+    }
+
+    std::string reportPath = ResolveOutputPath(settings.outputFile, current, aceDir,
+                                               "ERROR: no output file specified in ");
+    outputFile.Set(reportPath.c_str());
+
+    if (!settings.outputToFile) {
+      std::cerr << "Writing output to standard output.\n" << std::endl;
+      output = &std::cout;
+    } else {
+      reportStream.open(reportPath.c_str(), std::ios::out | std::ios::trunc);
+      if (!reportStream.is_open()) {
+        throw std::runtime_error("cannot open `" + reportPath + "' for writing");
+      }
+      std::cerr << "Writing output to file " << reportPath << "\n" << std::endl;
+      output = &reportStream;
+    }
+    output->setf(std::ios::left, std::ios::adjustfield);
+
+    navFile.Set(WithNavSuffix(ResolveOutputPath(settings.navFile, current, aceDir,
+                                                "ERROR: no nav file specified in "))
+                    .c_str());
+    indelNavFile.Set(
+        WithNavSuffix(ResolveOutputPath(settings.indelNavFile, current, aceDir,
+                                        "ERROR: no indel nav file specified in "))
+            .c_str());
+
+    tempFile.Set((aceDir + runDate.Format("temp%y%M%D%h%m%s").data).c_str());
+  } catch (const Directory::Exception& e) {
+    std::cerr << "ERROR: " << e.Message() << ' ' << e.Path() << std::endl;
+    throw 1;
+  } catch (const std::runtime_error& e) {
+    std::cerr << "ERROR: " << e.what() << std::endl;
+    throw 1;
+  }
+}
+
+}  // namespace Varisift
