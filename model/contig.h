@@ -9,19 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "detect/column.h"
 #include "detect/sample.h"
 #include "lib/str.h"
+#include "lib/vector.h"
 #include "model/indel_records.h"
 #include "model/read_lists.h"
 #include "model/sequence.h"
 #include "model/sites.h"
 #include "model/string_vec.h"
 #include "model/text_sequence.h"
-
-#if __has_include("detect/column.h")
-#include "detect/column.h"
-#define VARISIFT_CONTIG_HAS_COLUMN 1
-#endif
 
 namespace Varisift {
 
@@ -40,9 +37,7 @@ class Contig : public AutoPtrList<Sequence> {
   long paddedLength;             // consensus padded length (number of columns)
   std::vector<long> baseCounts[4];      // per column: 2 per primary call, 1 per secondary (A C G T)
   std::vector<double> traceStats[12];   // per column trace sums, counts and means
-#ifdef VARISIFT_CONTIG_HAS_COLUMN
   Column column;                 // scorer of the current column, reused for every column
-#endif
   MarkedSites<SnpSite> snpSites;           // SNP sites by column
   MarkedSites<ManualSite> verifiedSites;   // consensus tags of the verified types
   MarkedSites<ManualSite> manualSites;     // consensus tags of the manual SNP column types
@@ -84,6 +79,12 @@ class Contig : public AutoPtrList<Sequence> {
   void FindSnpsStreaming(const Parameters& settings);
   // Sites at manual SNP tags, after the in-memory column loop.
   void AddManualSites();
+
+  // ---- Members implemented by the report code ----
+  // Appends the coverage profile: (first unpadded position of a run of the
+  // compare sequence, individuals covering it) per run, then one position
+  // past the last base.
+  void GetCoverage(Vector<long>& profile) const;
 };
 
 }  // namespace Varisift

@@ -1,0 +1,326 @@
+#include "input/ace_reader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "input/files.h"
+#include "input/parameters.h"
+#include "lib/parse_error.h"
+#include "lib/predicates.h"
+#include "lib/str.h"
+#include "model/contig.h"
+
+namespace Varisift {
+
+namespace {
+
+// Words of one line, taken one after the other without copying the line.
+class Words {
+ public:
+  explicit Words(const std::string& line) : line_(line), at_(0) {}
+
+  bool Next(std::string& word) {
+    const std::size_t n = line_.size();
+    while (at_ < n && std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    if (at_ >= n) {
+      word.clear();
+      return false;
+    }
+    const std::size_t start = at_;
+    while (at_ < n && !std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    word.assign(line_, start, at_ - start);
+    return true;
+  }
+
+  // Appends every remaining word to out.
+  void AppendAll(std::string& out) {
+    std::string word;
+    while (Next(word)) out += word;
+  }
+
+ private:
+  const std::string& line_;
+  std::size_t at_;
+};
+
+std::string FirstWord(const std::string& line) {
+  Words words(line);
+  std::string word;
+  words.Next(word);
+  return word;
+}
+
+// A whole word that is a decimal integer with an optional sign.
+bool ParseLong(const std::string& word, long& value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = parsed;
+  return true;
+}
+
+// A line reader over the ACE stream that counts lines and byte offsets, so
+// that the positions handed out are exact without asking the stream.
+class AceLines {
+ public:
+  AceLines(std::istream& in, std::streamoff offset, long lineNumber)
+      : in_(in), offset_(offset), lineNumber_(lineNumber) {}
+
+  bool Read(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    offset_ += static_cast<std::streamoff>(line.size());
+    if (!in_.eof()) offset_ += 1;  // the line end
+    ++lineNumber_;
+    return true;
+  }
+
+  std::streamoff Offset() const { return offset_; }
+  long LineNumber() const { return lineNumber_; }
+
+ private:
+  std::istream& in_;
+  std::streamoff offset_;
+  long lineNumber_;
+};
+
+}  // namespace
+
+AceReader::AceReader(const char* aceFile, const Parameters& parameters, Files& files,
+                     const StringPredicate* readFilter)
+    : path_(aceFile), parameters_(parameters), files_(files), readFilter_(readFilter) {}
+
+std::vector<ContigSpec>* AceReader::ContigSpecs() {
+  std::ifstream in(path_.c_str(), std::ios::in | std::ios::binary);
+  if (!in) {
+    std::cerr << "ERROR: can not open the ACE file " << path_;
+    throw 1;
+  }
+  std::cerr << "Reading the ACE file " << path_ << std::endl;
+
+  AceLines lines(in, 0, 0);
+  std::string line;
+  std::string first;
+  for (;;) {
+    if (!lines.Read(line)) throw ParseError("unexpected EOF", path_, lines.LineNumber());
+    first = FirstWord(line);
+    if (first.empty()) continue;
+    if (first != "AS") throw ParseError("expecting `AS' line", path_, lines.LineNumber());
+    break;
+  }
+
+  std::unique_ptr<std::vector<ContigSpec> > specs(new std::vector<ContigSpec>);
+  std::string word;
+  for (;;) {
+    const std::streamoff start = lines.Offset();
+    if (!lines.Read(line)) break;
+    Words words(line);
+    if (!words.Next(word) || word != "CO") continue;
+    ContigSpec spec;
+    if (!words.Next(spec.name)) throw ParseError("invalid `CO' line", "", 0);
+    spec.offset = start;
+    spec.line = lines.LineNumber();
+    specs->push_back(spec);
+  }
+  return specs.release();
+}
+
+Contig* AceReader::ReadContig(const ContigSpec& spec) {
+  const std::string refId = parameters_.refId;
+  std::ifstream in(path_.c_str(), std::ios::in | std::ios::binary);
+  if (!in) {
+    std::cerr << "ERROR: can not open the ACE file " << path_;
+    throw 1;
+  }
+  std::cerr << "Reading contig `" << spec.name << "'" << std::endl;
+  in.seekg(spec.offset);
+  if (!in) {
+    std::cerr << "ERROR: cannot seek in ACE file " << path_;
+    throw 1;
+  }
+
+  AceLines lines(in, spec.offset, spec.line - 1);
+  std::string line;
+  std::string word;
+  for (;;) {
+    if (!lines.Read(line)) throw ParseError("unexpected EOF", path_, lines.LineNumber());
+    word = FirstWord(line);
+    if (word.empty()) continue;
+    if (word != "CO") throw ParseError("expecting `CO' line", path_, lines.LineNumber());
+    break;
+  }
+
+  std::unique_ptr<Contig> contig(new Contig(&parameters_));
+  std::string contigName;
+  {
+    Words words(line);
+    words.Next(word);
+    if (!words.Next(contigName)) throw ParseError("invalid `CO' line", path_, lines.LineNumber());
+  }
+  contig->consensus.SetName(contigName, 0, false);
+
+  // The consensus: every word up to the first line without one.
+  std::string padded;
+  while (lines.Read(line)) {
+    Words words(line);
+    if (!words.Next(word)) break;
+    padded += word;
+    words.AppendAll(padded);
+  }
+  contig->SetConsensus(padded);
+
+  bool laterContig = false;  // a later CO line has been met
+  std::vector<bool> positioned;  // by read index: its RD record was found
+  // The reads of each name in AF order, and how many of them have had their
+  // RD record: the k-th RD record of a name belongs to the k-th read of that
+  // name, so a name that occurs twice loads each read from its own record.
+  std::map<std::string, std::pair<std::vector<Sequence*>, std::size_t> > byName;
+  while (lines.Read(line)) {
+    Words words(line);
+    if (!words.Next(word)) continue;
+
+    if (word == "AF") {
+      if (laterContig) continue;
+      std::string name;
+      std::string direction;
+      std::string startWord;
+      long start = 0;
+      if (!words.Next(name) || !words.Next(direction) || !words.Next(startWord) ||
+          !ParseLong(startWord, start))
+        throw ParseError("invalid `AF' line", path_, lines.LineNumber());
+      start -= 1;
+      bool complemented;
+      switch (direction[0]) {
+        case 'U': case 'u': complemented = false; break;
+        case 'C': case 'c': complemented = true; break;
+        default: throw ParseError("invalid `AF' line", path_, lines.LineNumber());
+      }
+      if (!refId.empty() && contig->reference.name.empty() &&
+          name.find(refId) != std::string::npos) {
+        if (parameters_.referenceMode != 0) {
+          if (complemented && parameters_.indelSearch) {
+            std::cerr << "Complemented reference sequences are not currently supported with "
+                         "indel detection."
+                      << std::endl;
+            throw 1;
+          }
+          std::cerr << "Using sequence " << name << " as reference sequence." << std::endl;
+        } else {
+          std::cerr << "Warning: skipping reference sequence " << name << std::endl;
+        }
+        contig->reference.SetName(name, start, complemented);
+        continue;
+      }
+      if (readFilter_ != nullptr && !(*readFilter_)(name)) continue;
+      const long index = contig->readNames.Append(name);
+      std::unique_ptr<Sequence> read(new Sequence(&parameters_));
+      read->SetName(Str(name), start, complemented, &files_);
+      read->readIndex = index;
+      if (parameters_.verbosity > 2)
+        std::cerr << "Adding sequence " << name << " to contig " << contigName << std::endl;
+      contig->readsByName.insert(std::make_pair(name, read.get()));
+      byName[name].first.push_back(read.get());
+      contig->PushBack(read);
+      positioned.push_back(false);
+      continue;
+    }
+
+    if (word == "RD") {
+      if (laterContig) continue;
+      std::string name;
+      if (!words.Next(name)) throw ParseError("invalid `RD' line", path_, lines.LineNumber());
+      if (!contig->reference.name.empty() && name == contig->reference.name) {
+        std::string bases;
+        while (lines.Read(line)) {
+          Words baseWords(line);
+          if (!baseWords.Next(word)) continue;
+          if (word == "QA") break;
+          bases += word;
+          baseWords.AppendAll(bases);
+        }
+        contig->reference.SetSequence(bases);
+        continue;
+      }
+      std::map<std::string, std::pair<std::vector<Sequence*>, std::size_t> >::iterator reads =
+          byName.find(name);
+      if (reads != byName.end() && reads->second.second < reads->second.first.size()) {
+        Sequence* read = reads->second.first[reads->second.second++];
+        read->aceRecordPosition = std::streampos(lines.Offset());
+        positioned[static_cast<std::size_t>(read->readIndex)] = true;
+      }
+      continue;
+    }
+
+    if (word == "CO") {
+      laterContig = true;
+      continue;
+    }
+
+    if (word == "CT{") {
+      if (!lines.Read(line)) throw ParseError("unexpected EOF after `CT{'", path_, lines.LineNumber());
+      Words header(line);
+      std::string tagContig, type, source, startWord, endWord;
+      long start = 0;
+      long end = 0;
+      if (!header.Next(tagContig) || !header.Next(type) || !header.Next(source) ||
+          !header.Next(startWord) || !header.Next(endWord) || !ParseLong(startWord, start) ||
+          !ParseLong(endWord, end))
+        throw ParseError("invalid CT block", path_, lines.LineNumber());
+      if (!lines.Read(line)) throw ParseError("unexpected EOF in CT block.", path_, lines.LineNumber());
+      std::string comment;
+      if (FirstWord(line) == "COMMENT{") {
+        while (lines.Read(line)) {
+          if (FirstWord(line) == "C}") break;
+          comment += line;
+          comment += '\n';
+        }
+      }
+      if (tagContig != contigName) continue;
+      ManualSite site;
+      site.position = start - 1;
+      site.end = end - 1;
+      site.comment = Str(comment);
+      site.tagType = Str(type);
+      if (files_.verifiedTags.count(type)) contig->verifiedSites.Insert(site);
+      if (files_.columnTags.count(type)) {
+        MarkedSites<ManualSite>::Map& sites = contig->manualSites.sites;
+        MarkedSites<ManualSite>::Map::iterator old = sites.find(site.position);
+        if (old != sites.end()) sites.erase(old);
+        contig->manualSites.Insert(site);
+      }
+      if (files_.columnIndelTags.count(type)) {
+        MarkedSites<ManualSite>::Map& sites = contig->manualIndelSites.sites;
+        MarkedSites<ManualSite>::Map::iterator old = sites.find(site.position);
+        if (old != sites.end()) sites.erase(old);
+        contig->manualIndelSites.Insert(site);
+      }
+      continue;
+    }
+  }
+
+  // A read whose RD record never came (a second AF line of one name, an AF
+  // line without RD) has nothing to load: it stays out of the analysis.
+  for (Sequence* read : *contig) {
+    if (positioned[static_cast<std::size_t>(read->readIndex)]) continue;
+    std::cerr << "Warning: no RD record found for sequence " << read->name << " in contig "
+              << contigName << " - skipping." << std::endl;
+    read->valid = false;
+  }
+
+  if (parameters_.referenceMode != 0 && contig->reference.name.empty())
+    std::cerr << "Warning: ref sequence requested, but no sequence containing `" << refId
+              << "' found" << std::endl;
+  if (parameters_.verbosity > 1)
+    std::cerr << "\ncontig " << contigName << "\n  verified tags: " << contig->verifiedSites.size()
+              << "\n  manual tags:   " << contig->manualSites.size()
+              << "\n  manualindel tags: " << contig->manualIndelSites.size();
+  return contig.release();
+}
+
+}  // namespace Varisift

@@ -1,0 +1,409 @@
+// The per-read loader: one read's ACE record (padded bases, clip values, PHD
+// file name), its PHD file (calls, qualities, peak positions, user read tags)
+// and its POLY file (secondary peaks, channel amplitudes).
+//
+// A PHD or POLY file that cannot be opened is reported and the read is left
+// out; a defective file or ACE record ends the run with a message naming the
+// file (and the line, for PHD and POLY files).  Inside the loader failures
+// travel as integers: 1 already reported, 2 invalid PHD file, 3 invalid POLY
+// file; only the integer 1 leaves it, besides the runtime error of an ACE file
+// that cannot be positioned.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "input/files.h"
+#include "input/parameters.h"
+#include "lib/str.h"
+#include "model/contig.h"
+#include "model/sequence.h"
+
+namespace Varisift {
+
+namespace {
+
+const int kInvalidPhd = 2;
+const int kInvalidPoly = 3;
+
+// Closes the shared reader's file whichever way the loader leaves.
+class ReaderCloser {
+ public:
+  explicit ReaderCloser(FileReader& reader) : reader_(reader) {}
+  ~ReaderCloser() { Close(); }
+  void Close() {
+    if (reader_.stream.is_open()) reader_.stream.close();
+    reader_.stream.clear();
+  }
+
+ private:
+  FileReader& reader_;
+};
+
+bool BeginsWith(const Str& line, const char* keyword) {
+  return std::strncmp(line.data, keyword, std::strlen(keyword)) == 0;
+}
+
+// The leading decimal number of a word (sign, digits, fraction, exponent);
+// 0 when the word does not begin with one.
+double LeadingDecimal(const char* text) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    any = any || p > fraction;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  return std::strtod(std::string(text, static_cast<std::size_t>(p - text)).c_str(), nullptr);
+}
+
+// A PHD file name from a DS line is used only as a plain name inside the PHD
+// directory: no directory part, and not "." or "..".
+bool IsBareFileName(const Str& name) {
+  if (name.length == 0) return false;
+  if (std::strchr(name.data, '/') != nullptr) return false;
+  return std::strcmp(name.data, ".") != 0 && std::strcmp(name.data, "..") != 0;
+}
+
+void ReportUnopenable(const Str& path) {
+  std::cerr << "    Unable to open file " << path << " - skipping.\n";
+}
+
+// The ACE record from the read's stored position: padded bases up to "QA",
+// the QA numbers, the DS line's PHD file name.
+void ReadAceRecord(Files& files, Sequence& read) {
+  std::ifstream ace(files.aceFile.c_str(), std::ios::in | std::ios::binary);
+  if (ace) ace.seekg(read.aceRecordPosition);
+  if (!ace) throw std::runtime_error("unable to seek in ACE file " + files.aceFile);
+
+  std::string padded;
+  std::string word;
+  bool foundQa = false;
+  while (ace >> word) {
+    if (word == "QA") {
+      foundQa = true;
+      break;
+    }
+    padded += word;
+  }
+  read.SetPaddedSequence(Str(padded));
+
+  std::string rest;
+  if (!foundQa || !std::getline(ace, rest)) {
+    std::cerr << "Error reading QA line" << std::endl;
+    throw 1;
+  }
+  std::istringstream numbers(rest);
+  long qualityStart = 0, qualityEnd = 0, alignStart = 0, alignEnd = 0;
+  if (!(numbers >> qualityStart >> qualityEnd >> alignStart >> alignEnd)) {
+    std::cerr << "Error reading quality limits" << std::endl;
+    throw 1;
+  }
+  if (qualityStart > 0 && qualityEnd > 0) {
+    read.SetClipping(qualityStart > alignStart ? qualityStart : alignStart,
+                     qualityEnd < alignEnd ? qualityEnd : alignEnd);
+  } else {
+    read.SetClipping(qualityStart, qualityEnd);
+  }
+
+  // The DS line follows the QA line; assemblers such as MIRA put a blank
+  // line between them.
+  std::string ds;
+  bool dsOk = false;
+  while (std::getline(ace, ds)) {
+    if (ds.find_first_not_of(" \t\r\f\v") == std::string::npos) continue;
+    dsOk = true;
+    break;
+  }
+  std::istringstream dsWords(ds);
+  dsOk = dsOk && (dsWords >> word) && word == "DS";
+  bool nameOk = true;
+  while (dsOk && dsWords >> word) {
+    if (word != "PHD_FILE:") continue;
+    if (dsWords >> word) {
+      read.phdFileName = Str(word);
+    } else {
+      nameOk = false;
+    }
+    break;
+  }
+  if (!dsOk || !nameOk) {
+    std::cerr << "ERROR: no DS line with a PHD file name for sequence " << read.name
+              << " in ACE file " << files.aceFile << std::endl;
+    throw 1;
+  }
+}
+
+// The DNA section and the read tags of a PHD file that is open in the reader.
+void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) {
+  FileReader& reader = files.reader;
+  Str& line = files.line;
+  Str& token = files.token;
+  Tokenizer& tokenizer = files.tokenizer;
+  const long n = read.unpaddedLength;
+
+  bool begun = false;
+  while (reader.ReadLine(line)) {
+    if (BeginsWith(line, "BEGIN_DNA")) {
+      begun = true;
+      break;
+    }
+  }
+  if (!begun) {
+    std::cerr << "ERROR: invalid PHD file " << path;
+    throw kInvalidPhd;
+  }
+  // Something must follow the BEGIN_DNA line; an unterminated last line is
+  // something, but no DNA line.
+  const long before = reader.lineCount;
+  if (!reader.ReadLine(line)) {
+    std::cerr << "ERROR: invalid PHD file " << path;
+    throw kInvalidPhd;
+  }
+  bool more = true;
+  if (reader.lineCount == before) {
+    more = false;
+  } else if (!line.HasNonSpace()) {
+    more = reader.ReadNonBlankLine(line);
+  }
+
+  long i = 1;
+  while (more && !BeginsWith(line, "END_DNA")) {
+    if (i > n) {
+      std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+      throw kInvalidPhd;
+    }
+    PhdRecord record;
+    tokenizer.Rewind();
+    tokenizer.NextWord(token);
+    record.base = token.length > 0 ? token.data[0] : '\0';
+    const bool hasQuality = tokenizer.NextWord(token);
+    record.quality = hasQuality ? LeadingInt(token.data) : 0;
+    if (!hasQuality || !tokenizer.NextWord(token)) {
+      std::cerr << "ERROR: Missing data in PHD file " << path;
+      throw kInvalidPhd;
+    }
+    record.peakPosition = LeadingInt(token.data);
+    read.SetPhdBase(i, record);
+    ++i;
+    more = reader.ReadNonBlankLine(line);
+  }
+  read.phdRead = true;
+  if (!more) return;
+
+  // Read tags after the DNA section.
+  Str source;
+  while (reader.ReadLine(line)) {
+    if (!BeginsWith(line, "BEGIN_TAG")) continue;
+    if (!reader.ReadLine(line)) break;
+    tokenizer.Rewind();
+    tokenizer.NextWord(token);
+    tokenizer.NextWord(token);
+    files.currentTagType = token;
+    if (!reader.ReadLine(source)) break;
+    if (BeginsWith(source, "SOURCE: variSift")) {
+      while (reader.ReadLine(line) && !BeginsWith(line, "END_TAG")) {
+      }
+      continue;
+    }
+    files.currentTagComment.Clear();
+    bool positioned = false;
+    long column = 0;
+    long readPosition = 0;
+    while (reader.ReadLine(line) && !BeginsWith(line, "END_TAG")) {
+      if (BeginsWith(line, "UNPADDED_READ_POS:")) {
+        tokenizer.Rewind();
+        tokenizer.NextWord(token);
+        tokenizer.NextWord(token);
+        const long p = LeadingInt(token.data);
+        const long q = read.complemented ? n - p + 1 : p;
+        readPosition = p;
+        if (q >= 1 && q <= n) {
+          column = read.GetPaddedColumn(q);
+          positioned = true;
+        } else {
+          std::cerr << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
+                    << reader.lineCount << "  - skipping this tag." << std::endl;
+          positioned = false;
+        }
+      } else if (BeginsWith(line, "BEGIN_COMMENT")) {
+        while (reader.ReadLine(line) && !BeginsWith(line, "END_COMMENT"))
+          files.currentTagComment.Append(line);
+      }
+    }
+    if (positioned && files.manualTags.count(std::string(files.currentTagType.data))) {
+      ManualGenotype genotype;
+      genotype.position = column;
+      genotype.comment = files.currentTagComment;
+      genotype.readPosition = readPosition;
+      genotype.readName = Str(read.name);
+      genotype.tagType = files.currentTagType;
+      contig.manualGenotypes.Insert(genotype);
+    }
+  }
+}
+
+// The complement of an upper-case letter (A-T, C-G; others unchanged).
+char ComplementBase(char c) {
+  static const char kTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
+  if (c >= 'A' && c <= 'Z') return kTable[c - 'A'];
+  return c;
+}
+
+// The peak lines of a POLY file that is open in the reader, matched to the
+// read's bases by peak position.
+void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
+  FileReader& reader = files.reader;
+  Str& line = files.line;
+  Str& token = files.token;
+  Tokenizer& tokenizer = files.tokenizer;
+  const long n = read.unpaddedLength;
+
+  double factors[4] = {1.0, 1.0, 1.0, 1.0};
+  if (reader.ReadNonBlankLine(line)) {
+    tokenizer.Rewind();
+    tokenizer.NextWord(token);
+    const double d = tokenizer.NextWord(token) ? LeadingDecimal(token.data) : 0.0;
+    if (d != 0.0) {
+      for (double& factor : factors) {
+        const double value = tokenizer.NextWord(token) ? LeadingDecimal(token.data) : 0.0;
+        factor = value / d;
+        if (factor == 0.0) factor = 1.0;
+      }
+    }
+  }
+
+  // k walks the bases in read order; u is the base's contig index.
+  long k = 1;
+  auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
+  const PolyRecord empty;
+  while (k <= n && reader.ReadNonBlankLine(line)) {
+    tokenizer.Rewind();
+    tokenizer.NextWord(token);
+    const long p = tokenizer.NextWord(token) ? LeadingInt(token.data) : 0;
+    while (k <= n) {
+      const long u = contigIndex(k);
+      const long peak = read.GetPeakPosition(u);
+      if (peak < p) {
+        read.SetPolyPeak(u, empty);
+        ++k;
+        continue;
+      }
+      if (peak == p) {
+        Str words[12];
+        tokenizer.Rewind();
+        int count = 0;
+        while (count < 12 && tokenizer.NextWord(words[count])) ++count;
+        if (count < 12) {
+          std::cerr << "ERROR: missing data in POLY file " << path;
+          throw kInvalidPoly;
+        }
+        PolyRecord record;
+        record.primaryArea = static_cast<float>(LeadingInt(words[2].data));
+        char secondary = words[4].length > 0 ? words[4].data[0] : 'N';
+        if (secondary >= 'a' && secondary <= 'z') secondary = static_cast<char>(secondary - 'a' + 'A');
+        if (read.complemented) secondary = ComplementBase(secondary);
+        record.secondaryBase = secondary;
+        if (secondary != 'N') {
+          record.secondaryPosition = LeadingInt(words[5].data);
+          record.secondaryArea = static_cast<float>(LeadingInt(words[6].data));
+        }
+        long amplitudes[4];
+        for (int c = 0; c < 4; ++c)
+          amplitudes[c] = static_cast<long>(std::trunc(LeadingDecimal(words[8 + c].data) * factors[c]));
+        if (read.complemented) {
+          record.amplitudeA = amplitudes[3];
+          record.amplitudeC = amplitudes[2];
+          record.amplitudeG = amplitudes[1];
+          record.amplitudeT = amplitudes[0];
+        } else {
+          record.amplitudeA = amplitudes[0];
+          record.amplitudeC = amplitudes[1];
+          record.amplitudeG = amplitudes[2];
+          record.amplitudeT = amplitudes[3];
+        }
+        read.SetPolyPeak(u, record);
+        ++k;
+      }
+      break;  // the line is used, or lies before the current base's peak
+    }
+  }
+  for (; k <= n; ++k) read.SetPolyPeak(contigIndex(k), empty);
+}
+
+void LoadSteps(Files& files, Contig& contig, Sequence& read, Str& path) {
+  ReadAceRecord(files, read);
+  read.AllocateBaseArrays();
+
+  ReaderCloser closer(files.reader);
+  path = files.phdDir;
+  path.Append(read.phdFileName);
+  if (!IsBareFileName(read.phdFileName) || !files.reader.Open(path)) {
+    ReportUnopenable(path);
+    read.valid = false;
+    return;
+  }
+  if (files.verbosity > 1) std::cerr << "    Reading file " << path << std::endl;
+  ReadPhdFile(files, contig, read, path);
+  closer.Close();
+
+  path = files.polyDir;
+  path.Append(read.name.c_str());
+  path.Append(".poly");
+  if (!files.reader.Open(path)) {
+    ReportUnopenable(path);
+    read.valid = false;
+    return;
+  }
+  if (files.verbosity > 1) std::cerr << "    Reading file " << path << std::endl;
+  ReadPolyFile(files, read, path);
+}
+
+}  // namespace
+
+void Files::LoadSequence(Contig& contig, Sequence& read) {
+  if (parameters != nullptr && parameters->verbosity > 1) {
+    const std::size_t index = static_cast<std::size_t>(read.readIndex);
+    const std::string& name =
+        index < contig.readNames.names.size() ? contig.readNames.names[index] : read.name;
+    std::cerr << "    Reading sequence " << name << " from ACE file" << std::endl;
+  }
+  // The ACE reader warned about a read whose RD record it never found.
+  if (read.aceRecordPosition <= std::streampos(0)) {
+    read.valid = false;
+    return;
+  }
+  Str path;
+  try {
+    LoadSteps(*this, contig, read, path);
+  } catch (const std::runtime_error&) {
+    std::cerr << "While loading sequence " << read.name << ":" << std::endl;
+    throw;
+  } catch (int code) {
+    if (code == kInvalidPhd) {
+      std::cerr << "ERROR: invalid PHD file " << path << ", line " << reader.lineCount;
+    } else if (code == kInvalidPoly) {
+      std::cerr << "ERROR: invalid poly file " << path << ", line " << reader.lineCount;
+    }
+    if (reader.stream.is_open()) reader.stream.close();
+    throw 1;
+  }
+}
+
+}  // namespace Varisift

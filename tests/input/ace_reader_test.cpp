@@ -1,0 +1,417 @@
+// The ACE reader on small hand-written ACE files: the index pass, the contig
+// pass (consensus, reads, reference read, filter, tags) and its errors.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/ace_reader.h"
+#include "input/files.h"
+#include "input/parameters.h"
+#include "lib/parse_error.h"
+#include "lib/predicates.h"
+#include "model/contig.h"
+#include "support/testkit.h"
+
+namespace {
+
+using namespace Varisift;
+
+// Accepts every name except the ones listed.
+class RejectNames : public StringPredicate {
+ public:
+  explicit RejectNames(std::vector<std::string> names) : names_(std::move(names)) {}
+  bool operator()(const std::string& name) const override {
+    for (const std::string& n : names_)
+      if (n == name) return false;
+    return true;
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+const char kTwoContigs[] =
+    "AS 2 3\n"
+    "\n"
+    "CO ctg1 8 2 1 U\n"
+    "ACGT*ACG\n"
+    "t\n"
+    "\n"
+    "BQ\n"
+    "20 20 20\n"
+    "\n"
+    "AF r1 U 1\n"
+    "AF r2.REF C -4\n"
+    "AF r3 C 3\n"
+    "AF r4.REF U 2\n"
+    "\n"
+    "RD r1 4 0 0\n"
+    "ACGT\n"
+    "\n"
+    "QA 1 4 1 4\n"
+    "DS PHD_FILE: r1.phd.1\n"
+    "\n"
+    "RD r2.REF 5 0 0\n"
+    "AC*G\n"
+    "T\n"
+    "\n"
+    "QA 1 4 1 4\n"
+    "DS PHD_FILE: r2.phd.1\n"
+    "\n"
+    "RD r3 3 0 0\n"
+    "CGT\n"
+    "\n"
+    "QA 1 3 1 3\n"
+    "DS PHD_FILE: r3.phd.1\n"
+    "\n"
+    "RD r4.REF 3 0 0\n"
+    "CGT\n"
+    "\n"
+    "QA 1 3 1 3\n"
+    "DS PHD_FILE: r4.phd.1\n"
+    "\n"
+    "CO ctg2 4 1 0 U\n"
+    "ACGT\n"
+    "\n"
+    "AF r9 U 1\n"
+    "RD r9 4 0 0\n"
+    "ACGT\n"
+    "\n"
+    "QA 1 4 1 4\n"
+    "DS PHD_FILE: r9.phd.1\n"
+    "\n"
+    "CT{\n"
+    "ctg1 snp consed 3 3 020101:120000\n"
+    "COMMENT{\n"
+    "first line\n"
+    "second line\n"
+    "C}\n"
+    "}\n"
+    "\n"
+    "CT{\n"
+    "ctg1 snp consed 3 4 020101:120000\n"
+    "}\n"
+    "\n"
+    "CT{\n"
+    "ctg1 verified variSift 5 5\n"
+    "}\n"
+    "CT{\n"
+    "ctg1 verified other 5 6\n"
+    "}\n"
+    "CT{\n"
+    "ctg2 snp consed 1 1\n"
+    "}\n"
+    "CT{\n"
+    "ctg1 other consed 1 1\n"
+    "}\n";
+
+struct Fixture {
+  testkit::TempDir dir;
+  Parameters parameters;
+  Files files;
+  std::string path;
+
+  explicit Fixture(const std::string& ace) {
+    path = dir / "test.ace";
+    testkit::WriteFile(path, ace);
+    parameters.refId = ".REF";
+    files.parameters = &parameters;
+  }
+
+  std::vector<ContigSpec> Index(std::string* err = nullptr, const StringPredicate* filter = nullptr) {
+    AceReader reader(path.c_str(), parameters, files, filter);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<std::vector<ContigSpec> > specs;
+    try {
+      specs.reset(reader.ContigSpecs());
+    } catch (...) {
+      std::string text = testing::internal::GetCapturedStderr();
+      if (err) *err = text;
+      throw;
+    }
+    std::string text = testing::internal::GetCapturedStderr();
+    if (err) *err = text;
+    return *specs;
+  }
+
+  std::unique_ptr<Contig> Read(const ContigSpec& spec, std::string* err = nullptr,
+                               const StringPredicate* filter = nullptr) {
+    StringTrue all;
+    AceReader reader(path.c_str(), parameters, files, filter ? filter : &all);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Contig> contig;
+    try {
+      contig.reset(reader.ReadContig(spec));
+    } catch (...) {
+      std::string text = testing::internal::GetCapturedStderr();
+      if (err) *err = text;
+      throw;
+    }
+    std::string text = testing::internal::GetCapturedStderr();
+    if (err) *err = text;
+    return contig;
+  }
+};
+
+std::vector<std::string> Names(const Contig& contig) {
+  std::vector<std::string> names;
+  for (const Sequence* s : contig) names.push_back(s->name);
+  return names;
+}
+
+TEST(AceReader, IndexPass) {
+  Fixture f(kTwoContigs);
+  std::string err;
+  std::vector<ContigSpec> specs = f.Index(&err);
+  EXPECT_EQ(err, "Reading the ACE file " + f.path + "\n");
+  ASSERT_EQ(specs.size(), 2u);
+  EXPECT_EQ(specs[0].name, "ctg1");
+  EXPECT_EQ(specs[0].line, 3);
+  EXPECT_EQ(specs[0].offset, 8);
+  EXPECT_EQ(specs[1].name, "ctg2");
+  EXPECT_EQ(specs[1].line, 40);
+}
+
+TEST(AceReader, ContigPass) {
+  Fixture f(kTwoContigs);
+  f.files.columnTags.insert("snp");
+  f.files.verifiedTags.insert("verified");
+  std::vector<ContigSpec> specs = f.Index();
+  std::string err;
+  std::unique_ptr<Contig> c = f.Read(specs[0], &err);
+  EXPECT_EQ(err, "Reading contig `ctg1'\nWarning: skipping reference sequence r2.REF\n");
+  EXPECT_EQ(c->consensus.name, "ctg1");
+  EXPECT_EQ(c->paddedLength, 9);
+  EXPECT_STREQ(c->consensus.GetBases(), "ACGTACGT");
+
+  // The first read holding the reference ID is the reference; a second is a read.
+  EXPECT_EQ(Names(*c), (std::vector<std::string>{"r1", "r3", "r4.REF"}));
+  EXPECT_EQ(c->readNames.names, (std::vector<std::string>{"r1", "r3", "r4.REF"}));
+  EXPECT_EQ(c->readNames.longest, 6);
+  EXPECT_EQ(c->reference.name, "r2.REF");
+  EXPECT_EQ(c->reference.offset, -5);
+  EXPECT_TRUE(c->reference.complemented);
+  EXPECT_STREQ(c->reference.GetBases(), "ACGT");
+  EXPECT_EQ(c->reference.paddedLength, 5);
+
+  const Sequence* r1 = c->GetSequence("r1");
+  const Sequence* r3 = c->GetSequence("r3");
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(r3, nullptr);
+  EXPECT_EQ(r1->paddedStart, 0);
+  EXPECT_FALSE(r1->complemented);
+  EXPECT_EQ(r3->paddedStart, 2);
+  EXPECT_TRUE(r3->complemented);
+  EXPECT_EQ(r3->readIndex, 1);
+  EXPECT_EQ(r1->files, &f.files);
+  EXPECT_TRUE(r1->valid);
+  const std::string ace = testkit::ReadFile(f.path);
+  EXPECT_EQ(ace.substr(static_cast<std::size_t>(r1->aceRecordPosition), 5), "ACGT\n");
+  EXPECT_EQ(ace.substr(static_cast<std::size_t>(r3->aceRecordPosition), 4), "CGT\n");
+
+  // Column tags: the last at a start wins; verified tags are all kept.
+  ASSERT_EQ(c->manualSites.size(), 1u);
+  const ManualSite& snp = c->manualSites.sites.begin()->second;
+  EXPECT_EQ(snp.position, 2);
+  EXPECT_EQ(snp.end, 3);
+  EXPECT_STREQ(snp.comment.data, "");
+  ASSERT_EQ(c->verifiedSites.size(), 2u);
+  EXPECT_EQ(c->verifiedSites.sites.begin()->second.position, 4);
+  EXPECT_TRUE(c->manualIndelSites.empty());
+
+  std::unique_ptr<Contig> c2 = f.Read(specs[1]);
+  EXPECT_EQ(Names(*c2), (std::vector<std::string>{"r9"}));
+  EXPECT_EQ(c2->manualSites.size(), 1u);
+  EXPECT_EQ(c2->manualSites.sites.begin()->second.position, 0);
+}
+
+TEST(AceReader, TagCommentAndIndelSet) {
+  Fixture f(kTwoContigs);
+  f.files.columnIndelTags.insert("snp");
+  f.files.verifiedTags.insert("snp");
+  std::unique_ptr<Contig> c = f.Read(f.Index()[0]);
+  ASSERT_EQ(c->verifiedSites.size(), 2u);
+  EXPECT_STREQ(c->verifiedSites.sites.begin()->second.comment.data, "first line\nsecond line\n");
+  EXPECT_STREQ(c->verifiedSites.sites.begin()->second.tagType.data, "snp");
+  EXPECT_EQ(c->manualIndelSites.size(), 1u);
+  EXPECT_TRUE(c->manualSites.empty());
+}
+
+TEST(AceReader, ReferenceModeFilterAndVerbosity) {
+  Fixture f(kTwoContigs);
+  f.parameters.referenceMode = 1;
+  f.parameters.verbosity = 3;
+  RejectNames filter({"r3"});
+  std::string err;
+  std::unique_ptr<Contig> c = f.Read(f.Index()[0], &err, &filter);
+  EXPECT_EQ(err,
+            "Reading contig `ctg1'\n"
+            "Adding sequence r1 to contig ctg1\n"
+            "Using sequence r2.REF as reference sequence.\n"
+            "Adding sequence r4.REF to contig ctg1\n"
+            "\ncontig ctg1\n  verified tags: 0\n  manual tags:   0\n  manualindel tags: 0");
+  EXPECT_EQ(Names(*c), (std::vector<std::string>{"r1", "r4.REF"}));
+  EXPECT_EQ(c->GetSequence("r4.REF")->readIndex, 1);
+
+  // A complemented reference with indel detection is refused.
+  f.parameters.verbosity = 0;
+  f.parameters.indelSearch = true;
+  EXPECT_THROW(f.Read(f.Index()[0], &err), int);
+  EXPECT_EQ(err,
+            "Reading contig `ctg1'\n"
+            "Complemented reference sequences are not currently supported with indel detection.\n");
+
+  // No reference found, and an empty reference ID matches no name.
+  f.parameters.indelSearch = false;
+  f.parameters.refId = "";
+  c = f.Read(f.Index()[1], &err);
+  EXPECT_EQ(err, "Reading contig `ctg2'\nWarning: ref sequence requested, but no sequence containing `' found\n");
+  c = f.Read(f.Index()[0], &err);
+  EXPECT_EQ(Names(*c).size(), 4u);
+}
+
+TEST(AceReader, ReadsWithoutRdRecordStayInvalid) {
+  Fixture f(
+      "AS 1 3\n"
+      "CO c 4 3 0 U\n"
+      "ACGT\n"
+      "\n"
+      "AF a U 1\n"
+      "AF a U 2\n"
+      "AF b U 1\n"
+      "RD a 4 0 0\n"
+      "ACGT\n"
+      "\n"
+      "QA 1 4 1 4\n"
+      "DS PHD_FILE: a.phd.1\n");
+  std::string err;
+  std::unique_ptr<Contig> c = f.Read(f.Index()[0], &err);
+  EXPECT_EQ(err,
+            "Reading contig `c'\n"
+            "Warning: no RD record found for sequence a in contig c - skipping.\n"
+            "Warning: no RD record found for sequence b in contig c - skipping.\n");
+  std::vector<bool> valid;
+  for (const Sequence* s : *c) valid.push_back(s->valid);
+  EXPECT_EQ(valid, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(c->GetSequence("a"), c->front());
+}
+
+TEST(AceReader, RepeatedNameTakesTheRdRecordsInOrder) {
+  Fixture f(
+      "AS 1 2\n"
+      "CO c 4 2 0 U\n"
+      "ACGT\n"
+      "\n"
+      "AF a U 1\n"
+      "AF a C 2\n"
+      "RD a 4 0 0\n"
+      "ACGT\n"
+      "\n"
+      "QA 1 4 1 4\n"
+      "DS PHD_FILE: a.phd.1\n"
+      "RD a 3 0 0\n"
+      "CGT\n"
+      "\n"
+      "QA 1 3 1 3\n"
+      "DS PHD_FILE: a.phd.2\n"
+      "RD a 3 0 0\n"
+      "TTT\n");
+  std::unique_ptr<Contig> c = f.Read(f.Index()[0]);
+  const std::string ace = testkit::ReadFile(f.path);
+  ASSERT_EQ(c->size(), 2u);
+  EXPECT_EQ(ace.substr(static_cast<std::size_t>(c->front()->aceRecordPosition), 4), "ACGT");
+  EXPECT_EQ(ace.substr(static_cast<std::size_t>(c->back()->aceRecordPosition), 4), "CGT\n");
+  EXPECT_TRUE(c->back()->valid);
+}
+
+TEST(AceReader, IndexErrors) {
+  struct Case {
+    const char* ace;
+    const char* what;  // with "%s" for the path
+  } cases[] = {
+      {"", "in %s: unexpected EOF"},
+      {"\n  \n\t\n", "in %sline 3: unexpected EOF"},
+      {"\nCO c 1\nAS 1 1\n", "in %sline 2: expecting `AS' line"},
+      {"AS 1 1\nCO\n", "invalid `CO' line"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.ace);
+    std::string expected = c.what;
+    const std::size_t at = expected.find("%s");
+    if (at != std::string::npos) expected.replace(at, 2, f.path);
+    try {
+      f.Index();
+      ADD_FAILURE() << "no error for " << c.ace;
+    } catch (const ParseError& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+  Fixture none("AS 0 0\n\nWA{\n}\n");
+  EXPECT_TRUE(none.Index().empty());
+}
+
+TEST(AceReader, ContigErrors) {
+  const std::string head = "AS 1 1\nCO c 4 1 0 U\nACGT\n\n";
+  struct Case {
+    std::string body;
+    const char* message;
+    long line;
+  } cases[] = {
+      {"AF r1 U\n", "invalid `AF' line", 5},
+      {"AF r1 X 1\n", "invalid `AF' line", 5},
+      {"AF r1 U x\n", "invalid `AF' line", 5},
+      {"\nRD\n", "invalid `RD' line", 6},
+      {"CT{\n", "unexpected EOF after `CT{'", 5},
+      {"CT{\nc snp consed 1\n}\n", "invalid CT block", 6},
+      {"CT{\nc snp consed x 1\n}\n", "invalid CT block", 6},
+      {"CT{\nc snp consed 1 1\n", "unexpected EOF in CT block.", 6},
+  };
+  for (const Case& c : cases) {
+    Fixture f(head + c.body);
+    std::vector<ContigSpec> specs = f.Index();
+    try {
+      f.Read(specs[0]);
+      ADD_FAILURE() << "no error for " << c.body;
+    } catch (const ParseError& e) {
+      EXPECT_EQ(e.message, c.message) << c.body;
+      EXPECT_EQ(e.line, c.line) << c.body;
+      EXPECT_EQ(e.where, f.path);
+    }
+  }
+  // A comment that the file ends inside ends there.
+  Fixture open(head + "CT{\nc snp consed 1 1\nCOMMENT{\nno end\n");
+  open.files.columnTags.insert("snp");
+  std::unique_ptr<Contig> c = open.Read(open.Index()[0]);
+  EXPECT_STREQ(c->manualSites.sites.begin()->second.comment.data, "no end\n");
+
+  // A spec whose offset does not hold a CO line.
+  Fixture wrong(head);
+  ContigSpec spec = wrong.Index()[0];
+  spec.offset = 0;
+  spec.line = 1;
+  try {
+    wrong.Read(spec);
+    ADD_FAILURE();
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.message, "expecting `CO' line");
+    EXPECT_EQ(e.line, 1);
+  }
+}
+
+TEST(AceReader, UnopenableFile) {
+  Parameters parameters;
+  Files files;
+  StringTrue all;
+  AceReader reader("/nonexistent/x.ace", parameters, files, &all);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(reader.ContigSpecs(), int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: can not open the ACE file /nonexistent/x.ace");
+  ContigSpec spec;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(reader.ReadContig(spec), int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: can not open the ACE file /nonexistent/x.ace");
+}
+
+}  // namespace

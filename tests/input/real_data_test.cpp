@@ -1,0 +1,133 @@
+// ACE, PHD and POLY files written by other programs (assemblers, editors and
+// an independent base caller) must load: every contig, every read, no error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "input/ace_reader.h"
+#include "input/files.h"
+#include "input/parameters.h"
+#include "lib/predicates.h"
+#include "model/contig.h"
+#include "support/testkit.h"
+
+namespace {
+
+using namespace Varisift;
+namespace fs = std::filesystem;
+
+long CountLinesStartingWith(const std::string& text, const std::string& word) {
+  long n = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.compare(at, word.size(), word) == 0) ++n;
+    at = text.find('\n', at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return n;
+}
+
+struct Loaded {
+  long contigs = 0;
+  long reads = 0;
+  long validReads = 0;
+};
+
+// Reads every contig of an ACE file; with `loadReads` also each read's PHD
+// and POLY files.
+Loaded ReadAll(const std::string& ace, const std::string& project, bool loadReads, std::string& err) {
+  Parameters parameters;
+  parameters.refId = ".REF";
+  parameters.qualityLimit = 25;
+  parameters.windowLength = 20;
+  Files files;
+  files.parameters = &parameters;
+  files.aceFile = ace;
+  files.phdDir = Str((project + "/phd_dir/").c_str());
+  files.polyDir = Str((project + "/poly_dir/").c_str());
+  StringTrue all;
+  AceReader reader(ace.c_str(), parameters, files, &all);
+  Loaded result;
+  testing::internal::CaptureStderr();
+  try {
+    std::unique_ptr<std::vector<ContigSpec> > specs(reader.ContigSpecs());
+    for (const ContigSpec& spec : *specs) {
+      std::unique_ptr<Contig> contig(reader.ReadContig(spec));
+      ++result.contigs;
+      for (std::vector<long>& counts : contig->baseCounts)
+        counts.assign(static_cast<std::size_t>(contig->paddedLength), 0);
+      for (Sequence* read : *contig) {
+        ++result.reads;
+        if (loadReads) read->Load(contig.get(), parameters.qualityLimit, parameters.windowLength);
+        if (read->valid && read->aceRecordPosition > std::streampos(0)) ++result.validReads;
+      }
+    }
+  } catch (...) {
+    err = testing::internal::GetCapturedStderr();
+    throw;
+  }
+  err = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+TEST(RealData, AceFilesOfOtherAssemblers) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "shared data folder absent";
+  const char* names[] = {"ace/consed_sample.ace", "ace/contig1.ace", "ace/seq.cap.ace", "ace/acefile.ace.1",
+                         "ace/consed_project/edit_dir/test_project.fasta.screen.ace.1"};
+  for (const char* name : names) {
+    const std::string path = data + "/" + name;
+    const std::string text = testkit::ReadFile(path);
+    std::string err;
+    Loaded loaded;
+    ASSERT_NO_THROW(loaded = ReadAll(path, data, false, err)) << name << "\n" << err;
+    EXPECT_EQ(loaded.contigs, CountLinesStartingWith(text, "CO ")) << name;
+    EXPECT_EQ(loaded.reads, CountLinesStartingWith(text, "AF ")) << name;
+    EXPECT_EQ(loaded.validReads, loaded.reads) << name;
+    EXPECT_EQ(err.find("Warning"), std::string::npos) << name << "\n" << err;
+  }
+}
+
+TEST(RealData, AchloProjectLoadsEveryRead) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "shared data folder absent";
+  const std::string project = data + "/projects/achlo";
+  std::string err;
+  Loaded loaded = ReadAll(project + "/edit_dir/achlo.ace", project, true, err);
+  EXPECT_EQ(loaded.contigs, 5);
+  EXPECT_EQ(loaded.reads, 16);
+  EXPECT_EQ(loaded.validReads, 16) << err;
+  EXPECT_EQ(err.find("Unable"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Warning"), std::string::npos) << err;
+}
+
+TEST(RealData, VarisiftReadsTheAchloProject) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "shared data folder absent";
+  testkit::TempDir dir;
+  const fs::path copy = dir / "achlo";
+  fs::copy(data + "/projects/achlo", copy, fs::copy_options::recursive);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(copy))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+
+  testkit::RunResult run =
+      testkit::Run(VARISIFT_BIN, {"-verbosity", "2"}, copy.string(), {{"HOME", dir.path()}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountLinesStartingWith(run.err, "Reading contig `"), 5);
+  const std::regex line("    Reading sequence (\\S+) from ACE file\n"
+                        "    Reading file \\S+/phd_dir/\\1\\.phd\\.1\n"
+                        "    Reading file \\S+/poly_dir/\\1\\.poly\n");
+  const long loaded = std::distance(std::sregex_iterator(run.err.begin(), run.err.end(), line),
+                                    std::sregex_iterator());
+  EXPECT_EQ(loaded, 16) << run.err;
+  EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+}  // namespace
