@@ -1,0 +1,41 @@
+// Chromaprep::TempFile: a temporary file that is created exclusively (never an
+// existing file or a link) and always removed, unless it was moved into place.
+//
+// Used for the decompressed copy of a gzip-compressed chromatogram and for the
+// output files, which are written completely into a temporary file in their own
+// directory and then renamed over their final name in one step.
+#pragma once
+
+#include <string>
+
+namespace Chromaprep {
+
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile();  // removes the file unless MoveTo succeeded
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // Creates an empty file named dir + stem + "." + process number (with a
+  // further ".N" when that name is taken), opened for writing; dir is "" or
+  // ends in '/'.  The descriptor stays open until Close.  False (errno set)
+  // when no file can be made.
+  bool Create(const std::string& dir, const std::string& stem);
+
+  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_; }
+  void Close();  // closes the descriptor, keeps the file
+
+  // Closes the file and renames it to target; false (and the file removed)
+  // when the rename fails.
+  bool MoveTo(const std::string& target);
+
+  void Remove();  // closes and deletes the file now
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace Chromaprep
