@@ -1,0 +1,381 @@
+// The plain-text report: header, command-line block, one block per contig
+// with its sub-blocks, and the footer.
+//
+// Every field with a width is padded on the right: the file context left-
+// adjusts the report stream once at set-up, and nothing here changes the
+// stream's flags, fill or precision.
+#include <iomanip>
+#include <iostream>
+#include <string>
+
+#include "input/files.h"
+#include "input/parameters.h"
+#include "lib/str.h"
+#include "lib/vector.h"
+#include "model/contig.h"
+#include "report/out_file.h"
+
+namespace Varisift {
+
+namespace {
+
+const char* const kRule = "---------------------------------------------------------";
+
+// What one contig block needs again and again: whether the reference columns
+// are shown, the sequence the flanks are cut from, and the name field width.
+class ContigLines {
+ public:
+  ContigLines(Contig const& contig, Parameters const& parameters)
+      : contig(contig),
+        showRef(parameters.referenceMode != 0 && contig.reference.unpaddedLength > 0),
+        flankSource(showRef ? contig.reference : contig.consensus),
+        flankLength(parameters.flankingLength),
+        flankWidth(static_cast<int>(parameters.flankingLength) + 2),
+        nameWidth(static_cast<int>(contig.readNames.longest) + 3) {
+    left.Reserve(512);
+    right.Reserve(512);
+    middle.Reserve(512);
+  }
+
+  // The consensus position of a column, width 10, and in reference mode its
+  // reference position, width 10.
+  void Positions(std::ostream& out, long column) const {
+    out << std::setw(10) << contig.consensus.GetUnpaddedPosition(column);
+    if (showRef) out << std::setw(10) << contig.reference.GetUnpaddedPosition(column);
+  }
+
+  // Two positions given directly (a site's stored positions).
+  void Positions(std::ostream& out, long consensusPosition, long referencePosition) const {
+    out << std::setw(10) << consensusPosition;
+    if (showRef) out << std::setw(10) << referencePosition;
+  }
+
+  const std::string& ReadName(long readIndex) const {
+    return contig.readNames.names[static_cast<std::size_t>(readIndex)];
+  }
+
+  Contig const& contig;
+  const bool showRef;
+  TextSequence const& flankSource;
+  const long flankLength;
+  const int flankWidth;
+  const int nameWidth;
+  // Reused for every site of the block.
+  Str left;
+  Str right;
+  Str middle;
+};
+
+void BeginBlock(std::ostream& out, const char* name) {
+  out << "\nBEGIN_" << name << '\n';
+}
+
+void EndBlock(std::ostream& out, const char* name) {
+  out << "END_" << name << '\n';
+}
+
+void OutputPoly(std::ostream& out, ContigLines& lines, Files const& files) {
+  for (const auto& entry : lines.contig.snpSites.sites) {
+    const SnpSite& site = entry.second;
+    lines.flankSource.GetFlanks(lines.left, lines.right, site.position, site.position,
+                                lines.flankLength);
+    lines.Positions(out, site.position);
+    out << std::setw(lines.flankWidth) << lines.left << std::setw(3) << site.allele1
+        << std::setw(3) << site.allele2 << std::setw(lines.flankWidth) << lines.right
+        << files.Rank(PercentScore(site.score), false) << '\n';
+  }
+}
+
+void OutputIndelPoly(std::ostream& out, Contig const& contig, bool showData) {
+  for (const indelLocResults& locus : contig.indelLoci) {
+    if (locus.hidden) continue;
+    out << std::setw(10) << locus.posn << std::setw(10) << locus.start << std::setw(10)
+        << locus.end << std::setw(5) << locus.indelLen << std::setw(5) << locus.score;
+    if (showData) out << locus.llr << ' ' << std::setw(10) << locus.dbmsatPosn;
+    out << '\n';
+  }
+}
+
+const char* IndelCallText(char code) {
+  switch (code) {
+    case 'H': return " +- ";
+    case 'L': return " ++ ";
+    case 'S': return " -- ";
+    default: return " NN ";
+  }
+}
+
+void OutputIndelGenotypes(std::ostream& out, Contig const& contig, bool showData) {
+  const int nameWidth = static_cast<int>(contig.readNames.longest) + 7;
+  for (const auto& locus : contig.indelGenotypes) {
+    for (const auto& read : locus.second) {
+      const indelGtResults& call = read.second;
+      out << std::setw(10) << call.posn << std::setw(10)
+          << (call.code == 'H' ? call.indelPosn : call.posn) << std::setw(5) << call.indelLen
+          << std::setw(nameWidth) << read.first << std::setw(5) << call.score;
+      if (showData) out << call.probability << ' ' << std::setw(10) << call.msatPosn;
+      out << IndelCallText(call.code) << '\n';
+    }
+  }
+}
+
+void OutputPolyIndel(std::ostream& out, ContigLines& lines) {
+  for (const auto& entry : lines.contig.manualIndelSites.sites) {
+    const ManualSite& tag = entry.second;
+    lines.flankSource.GetFlanks(lines.left, lines.right, tag.position, tag.end,
+                                lines.flankLength);
+    lines.flankSource.GetSubsequence(lines.middle, tag.position, tag.end);
+    lines.Positions(out, tag.position);
+    out << std::setw(lines.flankWidth) << lines.left << lines.middle << "  " << lines.right
+        << tag.CommentFirstLine() << '\n';
+  }
+}
+
+void OutputColumnIndel(std::ostream& out, ContigLines& lines) {
+  for (const auto& entry : lines.contig.snpSites.sites) {
+    const SnpSite& site = entry.second;
+    if (!site.manualIndel || site.manualIndelTag == nullptr) continue;
+    const ManualSite& tag = *site.manualIndelTag;
+    for (const Genotype& genotype : site.genotypes) {
+      lines.Positions(out, tag.position);
+      out << std::setw(10) << genotype.readPosition << std::setw(lines.nameWidth)
+          << lines.ReadName(genotype.readIndex) << tag.tagType << '\n';
+    }
+  }
+}
+
+void OutputManualGenotypes(std::ostream& out, ContigLines& lines) {
+  for (const auto& entry : lines.contig.manualGenotypes.sites) {
+    const ManualGenotype& tag = entry.second;
+    lines.Positions(out, tag.position);
+    out << std::setw(10) << tag.readPosition << std::setw(lines.nameWidth) << tag.readName
+        << tag.tagType << tag.CommentFirstLine() << '\n';
+  }
+}
+
+void OutputVerified(std::ostream& out, ContigLines& lines) {
+  for (const auto& entry : lines.contig.verifiedSites.sites) {
+    const ManualSite& tag = entry.second;
+    lines.Positions(out, tag.position);
+    out << tag.tagType << tag.CommentFirstLine() << '\n';
+  }
+}
+
+void OutputMicrosatellites(std::ostream& out, ContigLines& lines) {
+  TextSequence const& consensus = lines.contig.consensus;
+  for (const auto& entry : lines.contig.microsatellites.sites) {
+    const RepeatSite& repeat = entry.second;
+    lines.Positions(out, repeat.position);
+    out << "  " << std::setw(5)
+        << consensus.GetUnpaddedPosition(repeat.end) -
+               consensus.GetUnpaddedPosition(repeat.position)
+        << ' ' << repeat.unitLength << '\n';
+  }
+}
+
+// The coverage runs: first position, last position and number of individuals.
+// Along a complemented compare sequence the positions fall as the columns
+// rise: each run then ends just above the next run's start, and the last run
+// ends at position 1.
+void OutputCoverage(std::ostream& out, Contig const& contig) {
+  Vector<long> profile;
+  contig.GetCoverage(profile);
+  const bool falling = contig.compareSequence->complemented;
+  profile.cursor = 0;
+  if (profile.size < 1) return;
+  long first = profile.GetNext();
+  while (profile.cursor + 1 < profile.size) {
+    const long count = profile.GetNext();
+    const long next = profile.GetNext();
+    long last = next - 1;
+    if (falling) last = profile.cursor < profile.size ? next + 1 : 1;
+    out << std::setw(10) << first << std::setw(10) << last << count << '\n';
+    first = next;
+  }
+}
+
+}  // namespace
+
+long PercentScore(float score) {
+  double percent = static_cast<double>(score) * 100.0;
+  if (percent > 99.9) percent = 99.9;
+  return static_cast<long>(percent);
+}
+
+void OutFile::CheckWritten(bool flush) const {
+  if (flush) out.flush();
+  if (!out.fail()) return;
+  std::cerr << "ERROR: cannot write the report to ";
+  if (parameters.outputToFile) {
+    std::cerr << files.outputFile;
+  } else {
+    std::cerr << "the standard output";
+  }
+  std::cerr << std::endl;
+  throw 1;
+}
+
+void NormalOutFile::OutputHeader() {
+  out << "BEGIN_MESSAGE\n\nBEGIN_HEADER\n"
+      << kRule << "\nVARISIFT Version " << parameters.version << "    Build "
+      << parameters.build << '\n'
+      << kRule << '\n';
+  out << std::setw(22) << "VARISIFT_THUMBPRINT" << static_cast<long>(files.runDate.time) << '\n';
+  out << std::setw(22) << "TIME" << files.dateText << '\n';
+  out << std::setw(22) << "CURRENT_DIRECTORY" << files.currentDir << '\n';
+  if (files.rcFile.HasNonSpace()) out << std::setw(22) << "RC_FILE" << files.rcFile << '\n';
+  out << "END_HEADER\n";
+  OutputCommandLine();
+  CheckWritten(false);
+}
+
+void NormalOutFile::OutputCommandLine() {
+  // One option line: a line end, a blank, the name in a field of 10, the value.
+  auto option = [this](const char* name) -> std::ostream& {
+    out << "\n " << std::setw(10) << name;
+    return out;
+  };
+  out << "\nBEGIN_COMMAND_LINE";
+  option("-dir") << files.projectDir;
+  option("-ace") << parameters.aceFile;
+  if (parameters.snpMode == 0) option("-snp") << parameters.snpText;
+  if (files.rankLimit != 0) {
+    option("-rank") << files.rankLimit;
+  } else {
+    option("-score") << parameters.scoreLimit;
+  }
+  option("-quality") << parameters.qualityLimit;
+  option("-window") << parameters.windowLength;
+  option("-tag") << files.tagType;
+  char sourceChar = 0;
+  long sourceStart = 0;
+  parameters.GetSource(sourceChar, sourceStart);
+  if (sourceChar != 0) {
+    if (sourceStart < 0) {
+      option("-source") << '/' << sourceChar;
+    } else {
+      option("-source") << sourceStart + 1 << ' '
+                        << sourceStart + static_cast<long>(static_cast<signed char>(sourceChar));
+    }
+  }
+  if (parameters.indelSearch) {
+    option("-indel") << parameters.maxIndelLength;
+    option("-iscore") << static_cast<long>(parameters.indelScoreLimit);
+  }
+  if (parameters.showIndelData) out << "\n -idat";
+  if (Str(parameters.groupRegex).HasNonSpace()) option("-group") << parameters.groupRegex;
+  if (parameters.referenceMode == 1) option("-ref") << parameters.refId;
+  if (parameters.referenceMode == 2) option("-refcomp") << parameters.refId;
+  if (parameters.navOutput) option("-nav") << parameters.navFile;
+  if (!parameters.lowMemory) option("-lomem") << "off";
+  if (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2) {
+    option("-ms") << (parameters.microsatelliteMode == 2 ? "x" : "on");
+  }
+  out << "\nEND_COMMAND_LINE" << std::endl;
+}
+
+void NormalOutFile::OutputContig(Contig const& contig) {
+  if (contig.empty()) return;
+  const bool* blocks = parameters.outputBlocks;
+  ContigLines lines(contig, parameters);
+
+  out << "\nBEGIN_CONTIG\n" << contig.consensus.name << '\n';
+  if (parameters.referenceMode != 0) {
+    if (lines.showRef) {
+      out << "REFERENCE  " << contig.reference.name << '\n';
+    } else {
+      out << "REFERENCE  None\n";
+    }
+  }
+  if (blocks[Parameters::BLOCK_POLY]) {
+    BeginBlock(out, "POLY");
+    OutputPoly(out, lines, files);
+    EndBlock(out, "POLY");
+  }
+  if (blocks[Parameters::BLOCK_GENOTYPE]) OutputGenotype(contig, false);
+  if (blocks[Parameters::BLOCK_COLUMNGENOTYPE]) OutputGenotype(contig, true);
+  if (parameters.indelSearch && blocks[Parameters::BLOCK_INDEL]) {
+    BeginBlock(out, "INDELPOLY");
+    OutputIndelPoly(out, contig, parameters.showIndelData);
+    EndBlock(out, "INDELPOLY");
+    BeginBlock(out, "INDELGENOTYPE");
+    OutputIndelGenotypes(out, contig, parameters.showIndelData);
+    EndBlock(out, "INDELGENOTYPE");
+  }
+  if (blocks[Parameters::BLOCK_POLYINDEL]) {
+    BeginBlock(out, "POLYINDEL");
+    OutputPolyIndel(out, lines);
+    EndBlock(out, "POLYINDEL");
+  }
+  if (blocks[Parameters::BLOCK_COLUMNINDEL]) {
+    BeginBlock(out, "COLUMNINDEL");
+    OutputColumnIndel(out, lines);
+    EndBlock(out, "COLUMNINDEL");
+  }
+  if (blocks[Parameters::BLOCK_MANUALGENOTYPE]) {
+    BeginBlock(out, "MANUALGENOTYPE");
+    OutputManualGenotypes(out, lines);
+    EndBlock(out, "MANUALGENOTYPE");
+  }
+  if (blocks[Parameters::BLOCK_VERIFIED]) {
+    BeginBlock(out, "VERIFIED");
+    OutputVerified(out, lines);
+    EndBlock(out, "VERIFIED");
+  }
+  if (blocks[Parameters::BLOCK_MICROSATELLITE] &&
+      (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2)) {
+    BeginBlock(out, "MICROSATELLITE");
+    OutputMicrosatellites(out, lines);
+    EndBlock(out, "MICROSATELLITE");
+  }
+  if (blocks[Parameters::BLOCK_SAMPLE]) OutputSample(contig);
+  if (blocks[Parameters::BLOCK_COVERAGE]) {
+    BeginBlock(out, "COVERAGE");
+    OutputCoverage(out, contig);
+    EndBlock(out, "COVERAGE");
+  }
+  out << "END_CONTIG\n";
+  CheckWritten(false);
+}
+
+void NormalOutFile::OutputGenotype(Contig const& contig, bool column) {
+  const char* name = column ? "COLUMNGENOTYPE" : "GENOTYPE";
+  ContigLines lines(contig, parameters);
+  BeginBlock(out, name);
+  for (const auto& entry : contig.snpSites.sites) {
+    const SnpSite& site = entry.second;
+    if (!(column ? site.columnListed : site.genotypeListed)) continue;
+    for (const Genotype& genotype : site.genotypes) {
+      lines.Positions(out, site.consensusPosition, site.referencePosition);
+      out << std::setw(10) << genotype.readPosition << std::setw(lines.nameWidth)
+          << lines.ReadName(genotype.readIndex) << std::setw(3) << genotype.base1
+          << std::setw(3) << genotype.base2;
+      const long rank = files.Rank(genotype.qualityPercent, false);
+      if (parameters.extendedGenotype) {
+        out << std::setw(4) << rank << std::setw(3) << (genotype.complemented ? "C" : "U")
+            << genotype.peakPosition << std::endl;
+      } else {
+        out << rank << std::endl;
+      }
+    }
+  }
+  EndBlock(out, name);
+}
+
+void NormalOutFile::OutputSample(Contig const& contig) {
+  const int nameWidth = static_cast<int>(contig.readNames.longest) + 3;
+  BeginBlock(out, "SAMPLE");
+  for (const Sample& sample : contig.samples) {
+    out << std::setw(nameWidth) << contig.readNames.names[static_cast<std::size_t>(sample.readIndex)]
+        << std::setw(10) << sample.clipStart << std::setw(10) << sample.clipEnd
+        << sample.averageQuality << '\n';
+  }
+  EndBlock(out, "SAMPLE");
+}
+
+void NormalOutFile::OutputTrailer() {
+  out << "END_MESSAGE\n";
+  CheckWritten(true);
+}
+
+}  // namespace Varisift
