@@ -14,7 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+// GCC 12 warns falsely inside <regex> when optimising with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 
 namespace testkit {
