@@ -1,6 +1,7 @@
 // Signals during a run: the program is held inside the run by a run-control
 // file that is a FIFO nobody writes to, then gets the signal.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,13 @@ Outcome RunAndSignal(int signalNumber) {
   }
   kill(pid, signalNumber);
   for (;;) {
+    // A program that ignored the signal would wait on the FIFO for ever.
+    pollfd ready = {errPipe[0], POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) {
+      ADD_FAILURE() << "no end after signal " << signalNumber;
+      kill(pid, SIGKILL);
+      break;
+    }
     ssize_t n = read(errPipe[0], buffer, sizeof buffer);
     if (n <= 0) break;
     outcome.err.append(buffer, static_cast<size_t>(n));
