@@ -312,3 +312,33 @@ TEST(ChromaprepCli, UnwritablePolyFileLeavesNoPhd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files written load in varisift: a project assembled by hand from two
+// converted reads is analysed without a read being skipped.
+TEST(ChromaprepCli, OutputLoadsInVarisift) {
+  Project p;
+  const chromatest::Trace t = Good();
+  p.Trace("a.ab1", chromatest::Abif(t));
+  p.Trace("b.scf", chromatest::Scf(t, '3'));
+  ASSERT_EQ(p.Run({}).status, 0);
+  const std::string seq = t.bases;
+  const std::string n = std::to_string(seq.size());
+  std::string ace = "AS 1 2\n\nCO Contig1 " + n + " 2 1 U\n" + seq + "\n\nBQ\n";
+  for (size_t i = 0; i < seq.size(); ++i) ace += i + 1 < seq.size() ? "30 " : "30\n";
+  ace += "\nAF a U 1\nAF b U 1\nBS 1 " + n + " a\n";
+  for (const char* read : {"a", "b"}) {
+    ace += "\nRD " + std::string(read) + " " + n + " 0 0\n" + seq + "\n\nQA 1 " + n + " 1 " + n +
+           "\nDS CHROMAT_FILE: " + read + " PHD_FILE: " + read + ".phd.1 TIME: Mon Dec 21 10:31:00 2026\n";
+  }
+  testkit::WriteFile(p.dir + "/edit_dir/hand.ace", ace);
+  testkit::RunResult r = testkit::Run(VARISIFT_BIN, {"-dir", p.dir, "-update", "off"}, p.dir, p.Env(p.dir));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unable to open"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("rror"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("BEGIN_SAMPLE\na "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nb "), std::string::npos) << r.out;
+}
+
+}  // namespace

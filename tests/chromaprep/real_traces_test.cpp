@@ -179,11 +179,16 @@ TEST(RealTraces, ScfFilesConvertAsTraceDumpReadsThem) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> reads = {"13-pilE-F", "abcZ_F", "abcZ_R", "bioruby_v2",
                                           "bioruby_v3", "chad100", "version2", "version3"};
-  // Every file is converted or, without quality values, warned about.
-  for (const std::string& read : reads) {
-    const bool warned = r.out.find(dir + "/" + read + ".scf") != std::string::npos;
-    EXPECT_NE(warned, testkit::FileExists(p.root / ("phd_dir/" + read + ".phd.1"))) << read;
+  // abcZ_F and abcZ_R store no probabilities (all 0), 13-pilE-F signed ones
+  // (bytes above 99): warned and skipped.  Every other file converts.
+  std::string warnings;
+  for (const char* read : {"13-pilE-F", "abcZ_F", "abcZ_R"}) {
+    warnings += "Warning: missing quality values in trace file " + dir + "/" + read + ".scf - skipping.\n";
   }
+  EXPECT_EQ(r.out, warnings);
+  EXPECT_EQ(testkit::ListDir(p.root / "phd_dir"),
+            (std::vector<std::string>{"bioruby_v2.phd.1", "bioruby_v3.phd.1", "chad100.phd.1",
+                                      "version2.phd.1", "version3.phd.1"}));
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
   // The same read in SCF 2 and SCF 3 gives the same files.
   for (const auto& pair : {std::make_pair("version2", "version3"), std::make_pair("bioruby_v2", "bioruby_v3")}) {
