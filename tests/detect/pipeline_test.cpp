@@ -1,0 +1,328 @@
+// Black-box runs of varisift on projects written by the fixture generator:
+// the sites of the text report (POLY, GENOTYPE and COLUMNGENOTYPE blocks),
+// both pipelines, the options that change the result and the fault cases.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testkit.h"
+
+namespace {
+
+// Four individuals, one read per strand each, over a 118-base contig:
+// individual a is homozygous G at 60 (consensus A), b heterozygous G at 80
+// (consensus T); c and d agree with the consensus everywhere.
+const char kBase[] =
+    "seed 5\n"
+    "project demo\n"
+    "contig ctg1\n"
+    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
+    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
+    "individual a\n hom 60 G\n"
+    "individual b\n het 80 G\n"
+    "individual c\n"
+    "individual d\n";
+
+// Writes the project of `description` (plus `extra` statements) into dir.
+void MakeProject(const testkit::TempDir& dir, const std::string& description, const std::string& extra = "") {
+  testkit::WriteFile(dir / "fixture.txt", description + extra);
+  const testkit::RunResult made = testkit::Run(FIXTURE_BIN, {dir / "fixture.txt", dir / "project"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+}
+
+testkit::RunResult Varisift(const testkit::TempDir& dir, std::vector<std::string> args) {
+  return testkit::Run(VARISIFT_BIN, args, dir / "project");
+}
+
+// The lines of one block of one contig in a text report.
+std::vector<std::string> Block(const std::string& report, const std::string& contig, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  std::string line, current;
+  bool inContig = false, inBlock = false, expectName = false;
+  while (std::getline(in, line)) {
+    if (line == "BEGIN_CONTIG") {
+      expectName = true;
+      continue;
+    }
+    if (expectName) {
+      inContig = line == contig;
+      expectName = false;
+      continue;
+    }
+    if (!inContig) continue;
+    if (line == "BEGIN_" + name) {
+      inBlock = true;
+    } else if (line == "END_" + name) {
+      inBlock = false;
+    } else if (inBlock) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// "position:allele1allele2" for every POLY line (no reference column).
+std::string PolySites(const std::string& report, const std::string& contig = "ctg1") {
+  std::string out;
+  for (const std::string& line : Block(report, contig, "POLY")) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 6) return "malformed: " + line;
+    out += w[0] + ":" + w[2] + w[3] + " ";
+  }
+  return out;
+}
+
+// "read=b1b2" for every GENOTYPE (or COLUMNGENOTYPE) line at a position.
+std::string Genotypes(const std::string& report, const std::string& position, const std::string& block = "GENOTYPE") {
+  std::string out;
+  for (const std::string& line : Block(report, "ctg1", block)) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() >= 5 && w[0] == position) out += w[2] + "=" + w[3] + w[4] + " ";
+  }
+  return out;
+}
+
+TEST(Pipeline, HomozygousAndHeterozygousSitesWithGenotypes) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase);
+  const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PolySites(run.out), "60:AG 80:GT ");
+  EXPECT_EQ(Genotypes(run.out, "60"),
+            "ctg1_a_1_F=GG ctg1_a_2_R=GG ctg1_b_1_F=AA ctg1_b_2_R=AA ctg1_c_1_F=AA ctg1_c_2_R=AA ctg1_d_1_F=AA "
+            "ctg1_d_2_R=AA ");
+  EXPECT_EQ(Genotypes(run.out, "80"),
+            "ctg1_a_1_F=TT ctg1_a_2_R=TT ctg1_b_1_F=GT ctg1_b_2_R=GT ctg1_c_1_F=TT ctg1_c_2_R=TT ctg1_d_1_F=TT "
+            "ctg1_d_2_R=TT ");
+  EXPECT_NE(run.err.find("Processing the contig ctg1\n"), std::string::npos);
+  EXPECT_NE(run.err.find("Not updating the PHD files.\n"), std::string::npos);
+}
+
+TEST(Pipeline, OptionsChangeTheSites) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase);
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      // Without source IDs every read is an individual: one read's
+      // heterozygous evidence is too weak, a homozygous read is enough.
+      {{}, "60:AG "},
+      {{"-source", "/_", "-snp", "het"}, "80:GT "},
+      {{"-source", "/_", "-snp", "hom"}, "60:AG "},
+      {{"-source", "/_", "-snp", "off"}, ""},
+      {{"-source", "/_", "-score", "99"}, "60:AG "},
+      {{"-source", "/_", "-score", "10"}, "60:AG 80:GT "},
+      {{"-source", "5", "7"}, "60:AG 80:GT "},  // position form: characters 5 to 7, "_a_"
+  };
+  for (Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("-update");
+    args.push_back("off");
+    const testkit::RunResult run = Varisift(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    EXPECT_EQ(PolySites(run.out), c.expected) << joined;
+  }
+}
+
+TEST(Pipeline, StreamingAndInMemoryFindTheSameSites) {
+  // 60 individuals over a 2400-base contig, reads starting every 30
+  // columns, so that the streaming window loads, scores and releases in
+  // several passes; pads in the consensus; one homozygous variant in every
+  // seventh individual.
+  std::string consensus;
+  unsigned state = 12345;
+  for (int i = 0; i < 2400; ++i) {
+    state = state * 1103515245u + 12345u;
+    consensus += "ACGT"[(state >> 16) & 3];
+  }
+  consensus[700] = consensus[1500] = '*';
+  std::ostringstream d;
+  d << "seed 9\nproject big\ncontig big\nconsensus " << consensus << "\n";
+  for (int k = 0; k < 60; ++k) {
+    const int start = 1 + 30 * k;
+    d << "individual i" << k << "\n span " << start << " " << start + 600 << "\n";
+    if (k % 7 == 0) {
+      const int position = start + 300;
+      const char base = consensus[position - 1];
+      if (base != '*') d << " hom " << position << " " << (base == 'A' ? 'C' : 'A') << "\n";
+    }
+    if (k % 9 == 4) {
+      const int position = start + 200;
+      const char base = consensus[position - 1];
+      if (base != '*') {
+        d << " het " << position << " " << (base == 'G' ? 'T' : 'G') << "\n";
+        d << "individual j" << k << "\n span " << start << " " << start + 600 << "\n het " << position << " "
+          << (base == 'G' ? 'T' : 'G') << "\n";
+      }
+    }
+  }
+  testkit::TempDir dir;
+  MakeProject(dir, d.str());
+  const testkit::RunResult streaming = Varisift(dir, {"-source", "/_", "-update", "off"});
+  const testkit::RunResult inMemory = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", "off"});
+  ASSERT_EQ(streaming.status, 0) << streaming.err;
+  ASSERT_EQ(inMemory.status, 0) << inMemory.err;
+  const std::vector<std::string> poly = Block(streaming.out, "big", "POLY");
+  EXPECT_GE(poly.size(), 10u);
+  EXPECT_EQ(poly, Block(inMemory.out, "big", "POLY"));
+  EXPECT_EQ(Block(streaming.out, "big", "GENOTYPE"), Block(inMemory.out, "big", "GENOTYPE"));
+  EXPECT_EQ(Block(streaming.out, "big", "COVERAGE"), Block(inMemory.out, "big", "COVERAGE"));
+  // Only the streaming pipeline keeps sample records.
+  EXPECT_EQ(Block(streaming.out, "big", "SAMPLE").size(), 2u * 60u + 2u * 7u);
+  EXPECT_TRUE(Block(inMemory.out, "big", "SAMPLE").empty());
+}
+
+TEST(Pipeline, UnreadableFilesLeaveTheReadOut) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase, "missing phd ctg1_c_1_F\nmissing poly ctg1_d_2_R\n");
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("    Unable to open file " + dir.path() + "/project/phd_dir/ctg1_c_1_F.phd.1 - skipping.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("    Unable to open file " + dir.path() + "/project/poly_dir/ctg1_d_2_R.poly - skipping.\n"),
+              std::string::npos);
+    EXPECT_EQ(PolySites(run.out), "60:AG 80:GT ") << lomem;
+    // The two reads have no genotype at the sites.
+    const std::string genotypes = Genotypes(run.out, "60");
+    EXPECT_EQ(genotypes.find("ctg1_c_1_F"), std::string::npos);
+    EXPECT_EQ(genotypes.find("ctg1_d_2_R"), std::string::npos);
+    EXPECT_NE(genotypes.find("ctg1_c_2_R=AA"), std::string::npos);
+  }
+}
+
+TEST(Pipeline, ReferenceCompareFlipsLowScores) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase, "reference\nrefbase 30 C\n");  // consensus T at 30
+  const testkit::RunResult compare = Varisift(dir, {"-source", "/_", "-update", "off", "-refcomp"});
+  ASSERT_EQ(compare.status, 0) << compare.err;
+  // POLY lines carry the reference position after the consensus position.
+  std::string sites;
+  for (const std::string& line : Block(compare.out, "ctg1", "POLY")) {
+    const std::vector<std::string> w = Words(line);
+    ASSERT_GE(w.size(), 7u) << line;
+    sites += w[0] + "/" + w[1] + ":" + w[3] + w[4] + " ";
+  }
+  EXPECT_EQ(sites, "30/30:TT 60/60:AG 80/80:GT ");
+  // Without -refcomp the reference difference is no site.
+  const testkit::RunResult show = Varisift(dir, {"-source", "/_", "-update", "off", "-ref"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(Block(show.out, "ctg1", "POLY").size(), 2u);
+}
+
+TEST(Pipeline, ManualColumnTagsForceSites) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase, "rc columntag manualSNP\ntag manualSNP 40 40 check this\ntag manualSNP 60 60\n");
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PolySites(run.out), "40:TT 60:AG 80:GT ") << lomem;
+    // The forced site is listed with every read's genotype, in the
+    // column block only; the tagged site that scores is in both.
+    EXPECT_EQ(Genotypes(run.out, "40"), "") << lomem;
+    EXPECT_EQ(Words(Genotypes(run.out, "40", "COLUMNGENOTYPE")).size(), 8u) << lomem;
+    EXPECT_EQ(Words(Genotypes(run.out, "60", "COLUMNGENOTYPE")).size(), 8u) << lomem;
+    EXPECT_EQ(Words(Genotypes(run.out, "60")).size(), 8u) << lomem;
+    EXPECT_EQ(Genotypes(run.out, "80", "COLUMNGENOTYPE"), "") << lomem;
+  }
+}
+
+TEST(Pipeline, RepeatCapLowersScoresInsideMicrosatellites) {
+  // A homozygous variant inside a run of twelve A's.
+  const char description[] =
+      "seed 3\nproject demo\ncontig ctg1\n"
+      "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGAAAAAAAAAAAACATGCAAGCTTGACCTAGGCATGCAATCGG"
+      "ATCCTAGCTAGC\n"
+      "individual a\n hom 56 G\nindividual b\nindividual c\nindividual d\n";
+  testkit::TempDir dir;
+  MakeProject(dir, description);
+  // The cap lowers the score to the limit itself: the site stays, with a
+  // lower rank, in both pipelines.
+  std::map<std::string, std::string> ranks;
+  for (const char* ms : {"on", "x"}) {
+    for (const char* lomem : {"on", "off"}) {
+      const testkit::RunResult run =
+          Varisift(dir, {"-source", "/_", "-update", "off", "-ms", ms, "-lomem", lomem, "-verbosity", "3"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::vector<std::string> poly = Block(run.out, "ctg1", "POLY");
+      ASSERT_EQ(poly.size(), 1u) << ms << " " << lomem;
+      EXPECT_EQ(Words(poly[0]).front(), "56");
+      const std::string rank = Words(poly[0]).back();
+      if (ranks.count(ms)) {
+        EXPECT_EQ(ranks[ms], rank) << ms;
+      }
+      ranks[ms] = rank;
+      EXPECT_EQ(Block(run.out, "ctg1", "MICROSATELLITE").size(), 1u);
+      if (std::string(lomem) == "on" && std::string(ms) == "x") {
+        EXPECT_NE(run.err.find("Phase4: posn 55 8 sequences. score 0.7\n"), std::string::npos);
+      }
+    }
+  }
+  EXPECT_EQ(ranks["on"], "99");
+  EXPECT_NE(ranks["x"], "99");
+  EXPECT_LE(std::stoi(ranks["x"]), 70);
+}
+
+TEST(Pipeline, VerbosityThreeTracesTheWindow) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase);
+  const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-verbosity", "3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Building consensus for sites 0 - 118\n"), std::string::npos);
+  EXPECT_NE(run.err.find("Processing sites 0 - 118\n"), std::string::npos);
+  EXPECT_NE(run.err.find("Phase4: posn 59 8 sequences. score 1\n"), std::string::npos);
+  EXPECT_NE(run.err.find("Releasing sequence ctg1_d_2_R\n"), std::string::npos);
+  size_t phase4 = 0;
+  for (size_t at = run.err.find("Phase4: posn "); at != std::string::npos; at = run.err.find("Phase4: posn ", at + 1))
+    ++phase4;
+  // Every column is scored once, but for the four at each end where every
+  // read is clipped: the rebuilt consensus has no base there.
+  EXPECT_EQ(phase4, 110u);
+}
+
+TEST(Pipeline, RealProjectShowsTheKnownHomozygousDifference) {
+  const std::string shared = testkit::SharedData();
+  if (shared.empty()) GTEST_SKIP() << "shared data folder not present";
+  testkit::TempDir dir;
+  ASSERT_EQ(testkit::Run("/bin/cp", {"-r", shared + "/projects/achlo", dir / "project"}, dir.path()).status, 0);
+  // The assembler's consensus has an ambiguity code (R) at the column.  The
+  // streaming pipeline rebuilds such columns from the reads' calls; the
+  // in-memory pipeline leaves them 'N' and unscored.
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string sites;
+    for (const std::string& line : Block(run.out, "achlo_c3", "POLY")) {
+      const std::vector<std::string> w = Words(line);
+      if (w.size() >= 4) sites += w[0] + ":" + w[2] + w[3] + " ";
+    }
+    std::string genotypes;
+    for (const std::string& line : Block(run.out, "achlo_c3", "GENOTYPE")) {
+      const std::vector<std::string> w = Words(line);
+      if (w.size() >= 5) genotypes += w[2].substr(5, 11) + "=" + w[3] + w[4] + " ";
+    }
+    if (std::string(lomem) == "on") {
+      EXPECT_EQ(sites, "392:AG ");
+      EXPECT_EQ(genotypes, "RBNII396-13=GG RBNII396-13=GG RBNII397-13=AA RBNII397-13=AA ");
+    } else {
+      EXPECT_EQ(sites, "");
+    }
+  }
+}
+
+}  // namespace
