@@ -1,8 +1,10 @@
 #include "input/ace_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -90,6 +92,76 @@ class AceLines {
   long lineNumber_;
 };
 
+// One consensus tag block as read.
+struct TagBlock {
+  std::string contig;
+  std::string type;
+  long start = 0;  // 1-based padded positions as written
+  long end = 0;
+  std::string comment;
+};
+
+enum BlockStatus { kBlockOk, kEofAfterOpen, kInvalidBlock, kEofInBlock };
+
+const char* BlockMessage(BlockStatus status) {
+  switch (status) {
+    case kEofAfterOpen: return "unexpected EOF after `CT{'";
+    case kInvalidBlock: return "invalid CT block";
+    default: return "unexpected EOF in CT block.";
+  }
+}
+
+// Reads the rest of a tag block whose "CT{" line has just been read: the
+// header, then either a comment up to its "C}" line or one line without
+// meaning (normally the closing "}").  `consumed` sees every line read.
+BlockStatus ReadTagBlock(AceLines& lines, std::string& line, TagBlock& block,
+                         const std::function<void(std::streamoff, const std::string&)>& consumed) {
+  std::streamoff at = lines.Offset();
+  if (!lines.Read(line)) return kEofAfterOpen;
+  if (consumed) consumed(at, line);
+  Words header(line);
+  std::string source, startWord, endWord;
+  if (!header.Next(block.contig) || !header.Next(block.type) || !header.Next(source) ||
+      !header.Next(startWord) || !header.Next(endWord) || !ParseLong(startWord, block.start) ||
+      !ParseLong(endWord, block.end))
+    return kInvalidBlock;
+  at = lines.Offset();
+  if (!lines.Read(line)) return kEofInBlock;
+  if (consumed) consumed(at, line);
+  block.comment.clear();
+  if (FirstWord(line) == "COMMENT{") {
+    for (;;) {
+      at = lines.Offset();
+      if (!lines.Read(line)) break;
+      if (consumed) consumed(at, line);
+      if (FirstWord(line) == "C}") break;
+      block.comment += line;
+      block.comment += '\n';
+    }
+  }
+  return kBlockOk;
+}
+
+// Files a tag block of the contig into the sets the run-control file names.
+void FileTag(Contig& contig, const TagBlock& block, const Files& files) {
+  ManualSite site;
+  site.position = block.start - 1;
+  site.end = block.end - 1;
+  site.comment = Str(block.comment);
+  site.tagType = Str(block.type);
+  if (files.verifiedTags.count(block.type)) contig.verifiedSites.Insert(site);
+  // A column tag replaces an earlier one at the same start.
+  MarkedSites<ManualSite>* replacing[2] = {nullptr, nullptr};
+  if (files.columnTags.count(block.type)) replacing[0] = &contig.manualSites;
+  if (files.columnIndelTags.count(block.type)) replacing[1] = &contig.manualIndelSites;
+  for (MarkedSites<ManualSite>* sites : replacing) {
+    if (sites == nullptr) continue;
+    MarkedSites<ManualSite>::Map::iterator old = sites->sites.find(site.position);
+    if (old != sites->sites.end()) sites->sites.erase(old);
+    sites->Insert(site);
+  }
+}
+
 }  // namespace
 
 AceReader::AceReader(const char* aceFile, const Parameters& parameters, Files& files,
@@ -115,20 +187,82 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
     break;
   }
 
+  tagIndex_ = false;
+  tagSpans_.clear();
+  tagsByContig_.clear();
+  tagFailures_.clear();
   std::unique_ptr<std::vector<ContigSpec> > specs(new std::vector<ContigSpec>);
-  std::string word;
+  // Every line whose first word is "CO" is a contig, also one inside a tag
+  // block; a missing name ends the pass.
+  auto takeContig = [&](std::streamoff at, const std::string& text, long lineNumber) {
+    Words words(text);
+    std::string word;
+    if (!words.Next(word) || word != "CO") return;
+    ContigSpec spec;
+    if (!words.Next(spec.name)) throw ParseError("invalid `CO' line", "", 0);
+    spec.offset = at;
+    spec.line = lineNumber;
+    specs->push_back(spec);
+  };
+  const std::function<void(std::streamoff, const std::string&)> consumed =
+      [&](std::streamoff at, const std::string& text) { takeContig(at, text, lines.LineNumber()); };
+
+  TagBlock block;
   for (;;) {
     const std::streamoff start = lines.Offset();
     if (!lines.Read(line)) break;
-    Words words(line);
-    if (!words.Next(word) || word != "CO") continue;
-    ContigSpec spec;
-    if (!words.Next(spec.name)) throw ParseError("invalid `CO' line", "", 0);
-    spec.offset = start;
-    spec.line = lines.LineNumber();
-    specs->push_back(spec);
+    if (FirstWord(line) != "CT{") {
+      takeContig(start, line, lines.LineNumber());
+      continue;
+    }
+    // A tag block, read as the contig pass reads it once it is past its
+    // contig's records.
+    const long blockLine = lines.LineNumber();
+    const BlockStatus status = ReadTagBlock(lines, line, block, consumed);
+    tagSpans_.push_back(TagBlockSpan{start, lines.Offset()});
+    if (status == kBlockOk) {
+      tagsByContig_[block.contig].push_back(TagBlockAt{start, blockLine});
+    } else {
+      tagFailures_.push_back(TagBlockFailure{start, BlockMessage(status), lines.LineNumber()});
+    }
   }
+  tagIndex_ = true;
   return specs.release();
+}
+
+bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamoff from) {
+  if (!tagIndex_) return false;
+  // The index read the file as one run of tag blocks; it stands in for
+  // reading on from `from` unless `from` lies inside one of its blocks.
+  std::vector<TagBlockSpan>::const_iterator span = std::upper_bound(
+      tagSpans_.begin(), tagSpans_.end(), from,
+      [](std::streamoff at, const TagBlockSpan& s) { return at < s.offset; });
+  if (span != tagSpans_.begin() && from < std::prev(span)->end) return false;
+
+  std::streamoff failureAt = -1;
+  std::vector<TagBlockFailure>::const_iterator failure = std::lower_bound(
+      tagFailures_.begin(), tagFailures_.end(), from,
+      [](const TagBlockFailure& f, std::streamoff at) { return f.offset < at; });
+  if (failure != tagFailures_.end()) failureAt = failure->offset;
+
+  std::map<std::string, std::vector<TagBlockAt> >::const_iterator own =
+      tagsByContig_.find(contig.consensus.name);
+  if (own != tagsByContig_.end()) {
+    std::string line;
+    TagBlock block;
+    for (const TagBlockAt& at : own->second) {
+      if (at.offset < from) continue;
+      if (failureAt >= 0 && at.offset > failureAt) break;
+      in.clear();
+      in.seekg(at.offset);
+      AceLines lines(in, at.offset, at.line - 1);
+      if (!in || !lines.Read(line) || ReadTagBlock(lines, line, block, nullptr) != kBlockOk)
+        throw ParseError("invalid CT block", path_, at.line);  // the file changed
+      FileTag(contig, block, files_);
+    }
+  }
+  if (failure != tagFailures_.end()) throw ParseError(failure->message, path_, failure->line);
+  return true;
 }
 
 Contig* AceReader::ReadContig(const ContigSpec& spec) {
@@ -175,26 +309,36 @@ Contig* AceReader::ReadContig(const ContigSpec& spec) {
   }
   contig->SetConsensus(padded);
 
-  bool laterContig = false;  // a later CO line has been met
   std::vector<bool> positioned;  // by read index: its RD record was found
   // The reads of each name in AF order, and how many of them have had their
   // RD record: the k-th RD record of a name belongs to the k-th read of that
   // name, so a name that occurs twice loads each read from its own record.
   std::map<std::string, std::pair<std::vector<Sequence*>, std::size_t> > byName;
-  while (lines.Read(line)) {
+  bool laterContig = false;  // a later CO line has been met
+  TagBlock block;
+  for (;;) {
+    const std::streamoff start = lines.Offset();
+    if (!lines.Read(line)) break;
     Words words(line);
     if (!words.Next(word)) continue;
+
+    if (word == "CO") {
+      laterContig = true;
+      // Past the contig's own records only tag blocks matter.
+      if (FileIndexedTags(*contig, in, start)) break;
+      continue;
+    }
 
     if (word == "AF") {
       if (laterContig) continue;
       std::string name;
       std::string direction;
       std::string startWord;
-      long start = 0;
+      long padStart = 0;
       if (!words.Next(name) || !words.Next(direction) || !words.Next(startWord) ||
-          !ParseLong(startWord, start))
+          !ParseLong(startWord, padStart))
         throw ParseError("invalid `AF' line", path_, lines.LineNumber());
-      start -= 1;
+      padStart -= 1;
       bool complemented;
       switch (direction[0]) {
         case 'U': case 'u': complemented = false; break;
@@ -214,13 +358,13 @@ Contig* AceReader::ReadContig(const ContigSpec& spec) {
         } else {
           std::cerr << "Warning: skipping reference sequence " << name << std::endl;
         }
-        contig->reference.SetName(name, start, complemented);
+        contig->reference.SetName(name, padStart, complemented);
         continue;
       }
       if (readFilter_ != nullptr && !(*readFilter_)(name)) continue;
       const long index = contig->readNames.Append(name);
       std::unique_ptr<Sequence> read(new Sequence(&parameters_));
-      read->SetName(Str(name), start, complemented, &files_);
+      read->SetName(Str(name), padStart, complemented, &files_);
       read->readIndex = index;
       if (parameters_.verbosity > 2)
         std::cerr << "Adding sequence " << name << " to contig " << contigName << std::endl;
@@ -257,55 +401,17 @@ Contig* AceReader::ReadContig(const ContigSpec& spec) {
       continue;
     }
 
-    if (word == "CO") {
-      laterContig = true;
-      continue;
-    }
-
     if (word == "CT{") {
-      if (!lines.Read(line)) throw ParseError("unexpected EOF after `CT{'", path_, lines.LineNumber());
-      Words header(line);
-      std::string tagContig, type, source, startWord, endWord;
-      long start = 0;
-      long end = 0;
-      if (!header.Next(tagContig) || !header.Next(type) || !header.Next(source) ||
-          !header.Next(startWord) || !header.Next(endWord) || !ParseLong(startWord, start) ||
-          !ParseLong(endWord, end))
-        throw ParseError("invalid CT block", path_, lines.LineNumber());
-      if (!lines.Read(line)) throw ParseError("unexpected EOF in CT block.", path_, lines.LineNumber());
-      std::string comment;
-      if (FirstWord(line) == "COMMENT{") {
-        while (lines.Read(line)) {
-          if (FirstWord(line) == "C}") break;
-          comment += line;
-          comment += '\n';
-        }
-      }
-      if (tagContig != contigName) continue;
-      ManualSite site;
-      site.position = start - 1;
-      site.end = end - 1;
-      site.comment = Str(comment);
-      site.tagType = Str(type);
-      if (files_.verifiedTags.count(type)) contig->verifiedSites.Insert(site);
-      if (files_.columnTags.count(type)) {
-        MarkedSites<ManualSite>::Map& sites = contig->manualSites.sites;
-        MarkedSites<ManualSite>::Map::iterator old = sites.find(site.position);
-        if (old != sites.end()) sites.erase(old);
-        contig->manualSites.Insert(site);
-      }
-      if (files_.columnIndelTags.count(type)) {
-        MarkedSites<ManualSite>::Map& sites = contig->manualIndelSites.sites;
-        MarkedSites<ManualSite>::Map::iterator old = sites.find(site.position);
-        if (old != sites.end()) sites.erase(old);
-        contig->manualIndelSites.Insert(site);
-      }
+      const BlockStatus status = ReadTagBlock(lines, line, block, nullptr);
+      if (status != kBlockOk) throw ParseError(BlockMessage(status), path_, lines.LineNumber());
+      if (block.contig == contigName) FileTag(*contig, block, files_);
       continue;
     }
   }
 
-  // A read whose RD record never came (a second AF line of one name, an AF
-  // line without RD) has nothing to load: it stays out of the analysis.
+  // A read whose RD record never came (an AF line without RD, or more AF
+  // lines of a name than RD records) has nothing to load: it stays out of
+  // the analysis.
   for (Sequence* read : *contig) {
     if (positioned[static_cast<std::size_t>(read->readIndex)]) continue;
     std::cerr << "Warning: no RD record found for sequence " << read->name << " in contig "

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,35 @@ class AceReader {
   Contig* ReadContig(const ContigSpec& spec);
 
  private:
+  // Where the index pass found the consensus tag blocks, so that a contig
+  // pass can go straight to its own tags after the contig's records instead
+  // of reading the rest of the file for every contig.
+  struct TagBlockAt {
+    std::streamoff offset;  // the "CT{" line
+    long line;              // its line number
+  };
+  struct TagBlockSpan {
+    std::streamoff offset;  // the "CT{" line
+    std::streamoff end;     // just past the block's last line
+  };
+  struct TagBlockFailure {
+    std::streamoff offset;  // the "CT{" line of a malformed block
+    std::string message;
+    long line;              // the line where the block was found malformed
+  };
+
+  // The tag blocks of the contig that stand at or after `from`, found
+  // through the index; false when the index cannot stand in for reading on.
+  bool FileIndexedTags(Contig& contig, std::ifstream& in, std::streamoff from);
+
   std::string path_;
   const Parameters& parameters_;
   Files& files_;
   const StringPredicate* readFilter_;
+  bool tagIndex_ = false;                                    // the index pass has run
+  std::vector<TagBlockSpan> tagSpans_;                       // every block, file order
+  std::map<std::string, std::vector<TagBlockAt> > tagsByContig_;  // by the header's contig name
+  std::vector<TagBlockFailure> tagFailures_;                 // file order
 };
 
 }  // namespace Varisift

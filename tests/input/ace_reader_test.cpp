@@ -400,6 +400,105 @@ TEST(AceReader, ContigErrors) {
   }
 }
 
+// What a contig pass filed, as one text.
+std::string Summary(const Contig& c) {
+  std::string out = c.consensus.name + " reads";
+  for (const Sequence* s : c) out += " " + s->name + "@" + std::to_string(static_cast<long>(s->aceRecordPosition));
+  const MarkedSites<ManualSite>* sets[] = {&c.verifiedSites, &c.manualSites, &c.manualIndelSites};
+  for (const MarkedSites<ManualSite>* set : sets) {
+    out += " |";
+    for (const auto& entry : set->sites)
+      out += " " + std::to_string(entry.first) + "-" + std::to_string(entry.second.end) + ":" +
+             entry.second.tagType.data + ":" + entry.second.comment.data;
+  }
+  return out;
+}
+
+// The contig pass with the index of the same reader gives what reading the
+// rest of the file gives, also for tags in odd places and malformed blocks.
+TEST(AceReader, IndexedTagsMatchReadingOn) {
+  const std::string contigs =
+      "AS 3 1\n"
+      "CT{\n"
+      "c2 snp consed 1 1\n"  // before its contig: never filed
+      "}\n"
+      "CO c1 4 1 0 U\n"
+      "ACGT\n"
+      "\n"
+      "AF r1 U 1\n"
+      "RD r1 4 0 0\n"
+      "ACGT\n"
+      "\n"
+      "QA 1 4 1 4\n"
+      "DS PHD_FILE: r1.phd.1\n"
+      "CT{\n"
+      "c1 snp consed 2 2\n"  // inside the contig's own records
+      "}\n"
+      "CO c2 4 0 0 U\n"
+      "ACGT\n"
+      "\n";
+  const std::string tags =
+      "CT{\n"
+      "c1 snp consed 3 3\n"
+      "COMMENT{\n"
+      "CT{\n"                 // comment text, not a block
+      "c1 snp consed 4 4\n"
+      "CO c3 is a comment line\n"  // the index takes it as a contig
+      "C}\n"
+      "}\n"
+      "CT{\n"
+      "c2 snp consed 1 2\n"
+      "}\n"
+      "CT{\n"
+      "c1 verified consed 1 4\n"
+      "}\n";
+  const std::string endings[] = {"", "CT{\nc9 snp x 1\n}\nCT{\nc1 snp consed 1 1\n}\n", "CT{\n",
+                                 "CT{\nc1 snp consed 1 1\n"};
+  for (const std::string& ending : endings) {
+    Fixture f(contigs + tags + ending);
+    f.files.columnTags.insert("snp");
+    f.files.verifiedTags.insert("verified");
+    StringTrue all;
+    AceReader indexed(f.path.c_str(), f.parameters, f.files, &all);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<std::vector<ContigSpec> > specs(indexed.ContigSpecs());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(specs->size(), 3u);
+    for (const ContigSpec& spec : *specs) {
+      AceReader fresh(f.path.c_str(), f.parameters, f.files, &all);
+      std::string expected, actual;
+      testing::internal::CaptureStderr();
+      try {
+        expected = Summary(*std::unique_ptr<Contig>(fresh.ReadContig(spec)));
+      } catch (const ParseError& e) {
+        expected = e.what();
+      }
+      try {
+        actual = Summary(*std::unique_ptr<Contig>(indexed.ReadContig(spec)));
+      } catch (const ParseError& e) {
+        actual = e.what();
+      }
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(actual, expected) << spec.name << " with ending " << ending;
+    }
+  }
+  // The plain file: c1 gets its own tag at 2, the last snp tag at 3 (with the
+  // comment), the verified tag; c2 its tag after its CO line.
+  Fixture f(contigs + tags);
+  f.files.columnTags.insert("snp");
+  f.files.verifiedTags.insert("verified");
+  StringTrue all;
+  AceReader reader(f.path.c_str(), f.parameters, f.files, &all);
+  testing::internal::CaptureStderr();
+  std::unique_ptr<std::vector<ContigSpec> > specs(reader.ContigSpecs());
+  std::unique_ptr<Contig> c1(reader.ReadContig((*specs)[0]));
+  std::unique_ptr<Contig> c2(reader.ReadContig((*specs)[1]));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Summary(*c1), "c1 reads r1@" + std::to_string(contigs.find("ACGT\n\nQA")) +
+                              " | 0-3:verified: | 1-1:snp: 2-2:snp:CT{\nc1 snp consed 4 4\nCO c3 is a comment line\n |");
+  EXPECT_EQ(Summary(*c2), "c2 reads | | 0-1:snp: |");
+}
+
 TEST(AceReader, UnopenableFile) {
   Parameters parameters;
   Files files;
