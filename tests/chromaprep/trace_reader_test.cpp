@@ -1,5 +1,6 @@
 // Chromaprep::TraceReader on chromatograms written by the tests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -221,6 +222,18 @@ TEST_F(TraceReaderTest, RejectedFiles) {
     ReadResult r = ReadBytes("bad", c.bytes);
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.status, 2) << c.what;
+  }
+}
+
+TEST_F(TraceReaderTest, OnlyRegularFilesAreRead) {
+  // A FIFO would block the reader (or gunzip) for ever; a directory is no trace.
+  ASSERT_EQ(mkfifo((dir / "fifo.ab1").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.ab1.gz").c_str(), 0600), 0);
+  testkit::MakeDirs(dir / "sub.scf");
+  for (const char* name : {"fifo.ab1", "fifo.ab1.gz", "sub.scf"}) {
+    ReadResult r = ReadFrom(name);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.status, 2) << name;
   }
 }
 

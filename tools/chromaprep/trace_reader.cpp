@@ -43,6 +43,13 @@ int ChannelOf(char base) {
   }
 }
 
+// Only a regular file is read or decompressed: opening a FIFO or a device
+// could block or never end.
+bool IsRegularFile(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The directory that holds the decompressed copy: the working directory, or,
 // when no file can be made there, the system's temporary directory.
 bool CreateDecompressionFile(TempFile& temp, const std::string& stem) {
@@ -100,7 +107,7 @@ bool TraceReader::Read(Varisift::Str& name) {
   bool ok;
   if (compressed) {
     TempFile temp;  // removed when this block ends, whatever happens
-    ok = CreateDecompressionFile(temp, tempName.data) &&
+    ok = IsRegularFile(path.data) && CreateDecompressionFile(temp, tempName.data) &&
          Gunzip(std::string(path.data, path.length), temp.Descriptor());
     temp.Close();
     ok = ok && ReadFile(Varisift::Str(temp.Path()));
@@ -115,10 +122,7 @@ bool TraceReader::Read(Varisift::Str& name) {
 }
 
 bool TraceReader::ReadFile(const Varisift::Str& path) {
-  // Only a regular file: opening a FIFO or a device could block or never end.
-  struct stat st;
-  if (stat(path.data, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (!Open(path)) return false;
+  if (!IsRegularFile(path.data) || !Open(path)) return false;
   // The size of the file as opened bounds every offset and count read from it.
   fileSize_ = Size();
   bool ok = false;
