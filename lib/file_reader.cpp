@@ -67,9 +67,14 @@ bool FileReader::Open(const Str& path) {
     return false;
   }
   struct stat info;
-  fileSize = (::stat(path.data, &info) == 0 && S_ISREG(info.st_mode))
-                 ? static_cast<long long>(info.st_size)
-                 : -1;
+  bool known = ::stat(path.data, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {  // opens, but holds nothing to read
+    stream.close();
+    stream.clear();
+    fileSize = -1;
+    return false;
+  }
+  fileSize = known && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
   ReadBlock();
   blockIndex = 0;
   stream.clear();
@@ -173,14 +178,14 @@ bool FileReader::TakeBE(unsigned char* bytes, int k) {
   return Read(reinterpret_cast<char*>(bytes), k) == k;
 }
 
-bool FileReader::Value16(std::uint16_t& value) {
+bool FileReader::Value(std::uint16_t& value) {
   unsigned char b[2];
   if (!TakeBE(b, 2)) return false;
   value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
   return true;
 }
 
-bool FileReader::Value32(std::uint32_t& value) {
+bool FileReader::Value(std::uint32_t& value) {
   unsigned char b[4];
   if (!TakeBE(b, 4)) return false;
   value = (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
@@ -188,37 +193,26 @@ bool FileReader::Value32(std::uint32_t& value) {
   return true;
 }
 
-int FileReader::ReadBE(std::uint16_t* values, int n) {
+template <class Unsigned>
+int FileReader::Values(Unsigned* values, int n) {
   int stored = 0;
-  while (stored < n && Value16(values[stored])) ++stored;
+  while (stored < n && Value(values[stored])) ++stored;
   return stored;
 }
 
+// The signed forms store the same bits as the unsigned ones.
+int FileReader::ReadBE(std::uint16_t* values, int n) { return Values(values, n); }
 int FileReader::ReadBE(std::int16_t* values, int n) {
-  return ReadBE(reinterpret_cast<std::uint16_t*>(values), n);
+  return Values(reinterpret_cast<std::uint16_t*>(values), n);
 }
-
-bool FileReader::ReadBE(std::uint16_t& value) { return Value16(value); }
-
-bool FileReader::ReadBE(std::int16_t& value) {
-  return Value16(reinterpret_cast<std::uint16_t&>(value));
-}
-
-bool FileReader::ReadBE(std::uint32_t& value) { return Value32(value); }
-
-bool FileReader::ReadBE(std::int32_t& value) {
-  return Value32(reinterpret_cast<std::uint32_t&>(value));
-}
-
-int FileReader::ReadBE(std::uint32_t* values, int n) {
-  int stored = 0;
-  while (stored < n && Value32(values[stored])) ++stored;
-  return stored;
-}
-
+int FileReader::ReadBE(std::uint32_t* values, int n) { return Values(values, n); }
 int FileReader::ReadBE(std::int32_t* values, int n) {
-  return ReadBE(reinterpret_cast<std::uint32_t*>(values), n);
+  return Values(reinterpret_cast<std::uint32_t*>(values), n);
 }
+bool FileReader::ReadBE(std::uint16_t& value) { return Value(value); }
+bool FileReader::ReadBE(std::int16_t& value) { return Value(reinterpret_cast<std::uint16_t&>(value)); }
+bool FileReader::ReadBE(std::uint32_t& value) { return Value(value); }
+bool FileReader::ReadBE(std::int32_t& value) { return Value(reinterpret_cast<std::uint32_t&>(value)); }
 
 void FileReader::AppendInput(Str& s, int n) {
   if (n < 0) n = 0;
@@ -267,19 +261,19 @@ bool FileReader::Seek(std::int32_t offset) {
 }
 
 bool FileReader::ReadBEAt(std::int32_t offset, std::uint16_t& value) {
-  return Seek(offset) && Value16(value);
+  return Seek(offset) && Value(value);
 }
 
 bool FileReader::ReadBEAt(std::int32_t offset, std::int16_t& value) {
-  return Seek(offset) && Value16(reinterpret_cast<std::uint16_t&>(value));
+  return Seek(offset) && Value(reinterpret_cast<std::uint16_t&>(value));
 }
 
 bool FileReader::ReadBEAt(std::int32_t offset, std::uint32_t& value) {
-  return Seek(offset) && Value32(value);
+  return Seek(offset) && Value(value);
 }
 
 bool FileReader::ReadBEAt(std::int32_t offset, std::int32_t& value) {
-  return Seek(offset) && Value32(reinterpret_cast<std::uint32_t&>(value));
+  return Seek(offset) && Value(reinterpret_cast<std::uint32_t&>(value));
 }
 
 bool FileReader::ReadStringAt(std::int32_t offset, Str& s, int n) {

@@ -44,7 +44,7 @@ class FileReader {
   void SetBufferSize(int n);
 
   // Opens the file for reading and reads its first block; false when it cannot
-  // be opened or a file is still open.
+  // be opened, names a directory, or a file is still open.
   bool Open(const Str& path);
 
   // True when a status query of the path succeeds.
@@ -106,8 +106,10 @@ class FileReader {
   void ReadBlock();          // the next block into the buffer
   bool Exhausted();          // no byte left, after a block read if needed
   bool TakeBE(unsigned char* bytes, int k);  // k bytes of one value
-  bool Value16(std::uint16_t& value);
-  bool Value32(std::uint32_t& value);
+  bool Value(std::uint16_t& value);  // one big-endian value
+  bool Value(std::uint32_t& value);
+  template <class Unsigned>
+  int Values(Unsigned* values, int n);  // up to n values; the number stored
   int Line(Str& line);       // 0 nothing left, 1 a line with its end, 2 a last line without
   bool SeekBlock(std::int32_t offset);  // Seek after the sign test
   void AppendInput(Str& s, int n);      // ReadString steps 2 and 3

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -30,13 +32,15 @@ void ProgressMeter::Reset() {
 }
 
 void ProgressMeter::Step(const char* label) {
-  count += 100;
+  if (count <= INT_MAX - 100) count += 100;  // saturates far beyond any real loop
   // Without a positive total there is no percentage to advance.
   if (total <= 0 || count <= threshold) return;
-  while (count > threshold) {
+  long long reached = threshold;
+  while (count > reached) {
     ++percent;
-    threshold += total;
+    reached += total;
   }
+  threshold = static_cast<int>(std::min<long long>(reached, INT_MAX));
   Show(label);
 }
 

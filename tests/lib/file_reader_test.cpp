@@ -268,6 +268,8 @@ TEST(FileReader, OpenExistsAndReuse) {
   EXPECT_FALSE(reader.Exists(Str((dir / "missing").c_str())));
   EXPECT_FALSE(reader.Open(Str((dir / "missing").c_str())));
   EXPECT_EQ(reader.Size(), -1);
+  EXPECT_FALSE(reader.Open(Str(dir.path().c_str())));  // a directory holds no text
+  EXPECT_FALSE(reader.stream.is_open());
 
   ASSERT_TRUE(reader.Open(Str(a.c_str())));
   EXPECT_FALSE(reader.Open(Str(b.c_str())));  // a file is still open
@@ -292,4 +294,48 @@ TEST(FileReader, UnopenedOrBufferlessReaderFindsNothing) {
   EXPECT_FALSE(f.reader.ReadLine(line));
   EXPECT_FALSE(f.reader.Seek(0));
   EXPECT_FALSE(f.reader.ReadBEAt(0, v));
+}
+
+// Real files of other programs, read line by line and as big-endian values,
+// agree with a plain split and decoding of their bytes.
+TEST(FileReader, RealFilesReadTheSameWithEveryBlockSize) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "the shared data folder is absent";
+  for (const std::string& name : testkit::ListDir(data + "/phd")) {
+    const std::string path = data + "/phd/" + name;
+    const std::string bytes = testkit::ReadFile(path);
+    std::vector<std::string> expected;
+    for (std::size_t start = 0; start < bytes.size();) {
+      std::size_t stop = bytes.find('\n', start);
+      if (stop == std::string::npos) stop = bytes.size();
+      expected.push_back(bytes.substr(start, stop - start));
+      start = stop + 1;
+    }
+    for (int block : {7, 1024, 131072}) {
+      FileReader reader;
+      reader.SetBufferSize(block);
+      ASSERT_TRUE(reader.Open(Str(path.c_str()))) << path;
+      EXPECT_EQ(AllLines(reader), expected) << path << " block " << block;
+      EXPECT_EQ(reader.Size(), static_cast<long long>(bytes.size()));
+    }
+  }
+  const std::string trace = data + "/traces/scf/version3.scf";
+  if (!testkit::FileExists(trace)) return;
+  const std::string bytes = testkit::ReadFile(trace);
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+  };
+  FileReader reader;
+  ASSERT_TRUE(reader.Open(Str(trace.c_str())));
+  Str magic;
+  ASSERT_TRUE(reader.ReadStringAt(0, magic, 4));
+  EXPECT_EQ(Text(magic), ".scf");
+  for (std::int32_t at = 4; at + 4 <= 128 && at + 4 <= static_cast<std::int32_t>(bytes.size()); at += 4) {
+    std::uint32_t v = 0;
+    ASSERT_TRUE(reader.ReadBEAt(at, v));
+    EXPECT_EQ(v, be32(static_cast<std::size_t>(at))) << "offset " << at;
+  }
+  reader.stream.close();
 }

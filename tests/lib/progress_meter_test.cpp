@@ -1,5 +1,7 @@
 #include "lib/progress_meter.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ TEST(ProgressMeter, NewTotalAndReset) {
             "   0% done\n  10% done\n");
 }
 
-TEST(ProgressMeter, TotalOfZeroOrLessNeverLoops) {
+TEST(ProgressMeter, TotalOfZeroOrLessNeverLoopsAndCountsNeverOverflow) {
   for (int total : {0, -5}) {
     ProgressMeter meter = Plain(total);
     EXPECT_EQ(Shown([&] {
@@ -112,4 +114,11 @@ TEST(ProgressMeter, TotalOfZeroOrLessNeverLoops) {
               "");
     EXPECT_EQ(meter.count, 300);
   }
+  // A count near the limit of its type stops growing instead of overflowing.
+  ProgressMeter meter = Plain(1000000);
+  meter.count = INT_MAX - 150;
+  std::string out = Shown([&] { Steps(meter, 3); });
+  EXPECT_EQ(meter.count, INT_MAX - 50);
+  EXPECT_EQ(meter.percent, 2148);
+  EXPECT_EQ(out, "2148% done\n");
 }
