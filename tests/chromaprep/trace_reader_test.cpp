@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,36 @@ TEST(Gunzip, PathBeginningWithDashIsNoOption) {
   fclose(out);
   EXPECT_EQ(std::string(buffer, n), "payload");
   EXPECT_FALSE(Chromaprep::Gunzip(dir / "missing.gz", 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The synthetic chromatograms of fauxtrace (SCF 2.00 and minimal ABIF) read
+// with their traces and without base calls.
+TEST(TraceReaderInterop, ReadsFauxtraceChromatograms) {
+  testkit::TempDir project;
+  for (const char* sub : {"chromat_dir", "phd_dir", "poly_dir"}) testkit::MakeDirs(project / sub);
+  testkit::WriteFile(project / "in.fa", ">s1\nacgN\n");
+  const std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"}, {"PWD", project.path()}};
+  ASSERT_EQ(testkit::Run(FAUXTRACE_BIN, {"in.fa"}, project.path(), env).status, 0);
+  ASSERT_EQ(testkit::Run(FAUXTRACE_BIN, {"in.fa", "-abi"}, project.path(), env).status, 0);
+  for (const char* name : {"s1.scf", "s1"}) {
+    SCOPED_TRACE(name);
+    Chromaprep::TraceReader reader;
+    reader.SetDirectory(Varisift::Str((project / "chromat_dir").c_str()));
+    Varisift::Str file(name);
+    ASSERT_TRUE(reader.Read(file));
+    ASSERT_EQ(reader.samples, 60);
+    EXPECT_EQ(reader.traceA[12], 640);
+    EXPECT_EQ(reader.traceC[24], 640);
+    EXPECT_EQ(reader.traceG[36], 640);
+    EXPECT_EQ(reader.traceT[36], 0);
+    Varisift::Str bases, quality;
+    Varisift::Vector<long> peaks;
+    EXPECT_FALSE(reader.GetBaseCalls(bases, quality, peaks));
+  }
 }
 
 }  // namespace
