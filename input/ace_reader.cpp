@@ -92,6 +92,19 @@ class AceLines {
   long lineNumber_;
 };
 
+// Reads up to the first line with a word, which must begin with `keyword`.
+void ReadFirstRecord(AceLines& lines, std::string& line, const std::string& keyword,
+                     const std::string& path) {
+  for (;;) {
+    if (!lines.Read(line)) throw ParseError("unexpected EOF", path, lines.LineNumber());
+    const std::string first = FirstWord(line);
+    if (first.empty()) continue;
+    if (first != keyword)
+      throw ParseError("expecting `" + keyword + "' line", path, lines.LineNumber());
+    return;
+  }
+}
+
 // One consensus tag block as read.
 struct TagBlock {
   std::string contig;
@@ -178,14 +191,7 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
 
   AceLines lines(in, 0, 0);
   std::string line;
-  std::string first;
-  for (;;) {
-    if (!lines.Read(line)) throw ParseError("unexpected EOF", path_, lines.LineNumber());
-    first = FirstWord(line);
-    if (first.empty()) continue;
-    if (first != "AS") throw ParseError("expecting `AS' line", path_, lines.LineNumber());
-    break;
-  }
+  ReadFirstRecord(lines, line, "AS", path_);
 
   tagIndex_ = false;
   tagSpans_.clear();
@@ -282,13 +288,7 @@ Contig* AceReader::ReadContig(const ContigSpec& spec) {
   AceLines lines(in, spec.offset, spec.line - 1);
   std::string line;
   std::string word;
-  for (;;) {
-    if (!lines.Read(line)) throw ParseError("unexpected EOF", path_, lines.LineNumber());
-    word = FirstWord(line);
-    if (word.empty()) continue;
-    if (word != "CO") throw ParseError("expecting `CO' line", path_, lines.LineNumber());
-    break;
-  }
+  ReadFirstRecord(lines, line, "CO", path_);
 
   std::unique_ptr<Contig> contig(new Contig(&parameters_));
   std::string contigName;

@@ -16,6 +16,16 @@
 
 namespace Varisift {
 
+// Deletes the elements of a list of pointers, the last first, and empties it.
+template <class T>
+void DeleteElements(std::list<T*>& list) {
+  while (!list.empty()) {
+    T* element = list.back();
+    list.pop_back();
+    delete element;
+  }
+}
+
 template <class T>
 class AutoPtrList : public std::list<T*> {
  public:
@@ -37,11 +47,7 @@ class AutoPtrList : public std::list<T*> {
 
   // Deletes every element, the last first, and empties the list.
   virtual void DeleteAll() {
-    while (!this->empty()) {
-      T* element = this->back();
-      this->pop_back();
-      delete element;
-    }
+    DeleteElements(*this);
     cursor = this->end();
   }
 
@@ -86,11 +92,7 @@ class SList : public std::list<T*> {
   // Deletes every element, the last first; only for a list whose elements
   // nobody else owns.
   virtual void DeleteAll() {
-    while (!this->empty()) {
-      T* element = this->back();
-      this->pop_back();
-      delete element;
-    }
+    DeleteElements(*this);
     cursor = this->end();
   }
 

@@ -120,38 +120,33 @@ struct Fixture {
     files.parameters = &parameters;
   }
 
-  std::vector<ContigSpec> Index(std::string* err = nullptr, const StringPredicate* filter = nullptr) {
-    AceReader reader(path.c_str(), parameters, files, filter);
+  // Runs `pass` with the standard error stream captured into *err, also
+  // when it throws.
+  template <class Pass>
+  auto Captured(std::string* err, Pass pass) -> decltype(pass()) {
     testing::internal::CaptureStderr();
-    std::unique_ptr<std::vector<ContigSpec> > specs;
     try {
-      specs.reset(reader.ContigSpecs());
+      auto result = pass();
+      const std::string text = testing::internal::GetCapturedStderr();
+      if (err) *err = text;
+      return result;
     } catch (...) {
-      std::string text = testing::internal::GetCapturedStderr();
+      const std::string text = testing::internal::GetCapturedStderr();
       if (err) *err = text;
       throw;
     }
-    std::string text = testing::internal::GetCapturedStderr();
-    if (err) *err = text;
-    return *specs;
+  }
+
+  std::vector<ContigSpec> Index(std::string* err = nullptr, const StringPredicate* filter = nullptr) {
+    AceReader reader(path.c_str(), parameters, files, filter);
+    return Captured(err, [&] { return *std::unique_ptr<std::vector<ContigSpec> >(reader.ContigSpecs()); });
   }
 
   std::unique_ptr<Contig> Read(const ContigSpec& spec, std::string* err = nullptr,
                                const StringPredicate* filter = nullptr) {
     StringTrue all;
     AceReader reader(path.c_str(), parameters, files, filter ? filter : &all);
-    testing::internal::CaptureStderr();
-    std::unique_ptr<Contig> contig;
-    try {
-      contig.reset(reader.ReadContig(spec));
-    } catch (...) {
-      std::string text = testing::internal::GetCapturedStderr();
-      if (err) *err = text;
-      throw;
-    }
-    std::string text = testing::internal::GetCapturedStderr();
-    if (err) *err = text;
-    return contig;
+    return Captured(err, [&] { return std::unique_ptr<Contig>(reader.ReadContig(spec)); });
   }
 };
 
