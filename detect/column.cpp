@@ -138,14 +138,44 @@ void Column::SetParameters(const Parameters& settings) {
   hetOnly = snpMode == 2;
 }
 
+Source* Column::FindSource(const std::string& name) const {
+  if (sourceIdStart >= 0) {
+    // Position form: the ID stands at its fixed place in the name.
+    const size_t length = static_cast<unsigned char>(sourceIdSpec);
+    const size_t start = static_cast<size_t>(sourceIdStart);
+    if (start >= name.size() || start + length > name.size()) return nullptr;
+    auto found = byId_.find(name.substr(start, length));
+    return found == byId_.end() ? nullptr : found->second.source;
+  }
+  // Delimiter form: an ID runs from one delimiter to the next, so the IDs a
+  // name can carry are the stretches between consecutive delimiters; the
+  // earliest Source among them takes the read.
+  const Indexed* best = nullptr;
+  size_t from = name.find(sourceIdSpec);
+  while (from != std::string::npos) {
+    const size_t to = name.find(sourceIdSpec, from + 1);
+    if (to == std::string::npos) break;
+    auto found = byId_.find(name.substr(from, to - from + 1));
+    if (found != byId_.end() && (best == nullptr || found->second.order < best->order)) best = &found->second;
+    from = to;
+  }
+  return best == nullptr ? nullptr : best->source;
+}
+
 void Column::AddSequence(Sequence* read) {
+  if (empty()) byId_.clear();
   if (sourceIdSpec != 0) {
-    for (Source* source : *this) {
-      if (source->AddSequence(read)) return;
-    }
+    Source* source = FindSource(read->name);
+    if (source != nullptr && source->AddSequence(read)) return;
   }
   std::unique_ptr<Source> source(new Source(read, sourceIdSpec, sourceIdStart));
+  Source* added = source.get();
   PushBack(source);
+  if (added->id.length > 0) {
+    // A later Source of the same ID is never offered a read: the first keeps it.
+    byId_.insert(std::make_pair(std::string(added->id.data, static_cast<size_t>(added->id.length)),
+                                Indexed{added, size()}));
+  }
 }
 
 float Column::Score() {

@@ -3,6 +3,9 @@
 // polymorphism and genotypes every individual there.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "lib/str.h"
 #include "model/read_lists.h"
 
@@ -68,6 +71,19 @@ class Column : public AutoPtrList<Source> {
   long sourceIdStart = 0;
   char snpMode = 0;
   bool hetOnly = false;
+
+ private:
+  // The first Source (in list order) whose ID the read's name carries.
+  Source* FindSource(const std::string& name) const;
+
+  // The column's Sources by ID, with their place in the list, so that a read
+  // finds its individual without a scan of every Source.  Rebuilt from empty
+  // whenever the list has been emptied.
+  struct Indexed {
+    Source* source;
+    size_t order;
+  };
+  std::unordered_map<std::string, Indexed> byId_;
 };
 
 }  // namespace Varisift

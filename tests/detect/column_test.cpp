@@ -105,6 +105,28 @@ TEST(ColumnScore, GroupingBySourceId) {
   column.AddSequence(ScoredRead(m, "plain", false, -4.86f, -6.0f));
   column.AddSequence(ScoredRead(m, "plain", false, -4.86f, -6.0f));
   EXPECT_EQ(column.size(), 4u);
+
+  // A name may carry the IDs of two individuals: the earlier Source in the
+  // list takes the read.
+  column.DeleteAll();
+  column.AddSequence(ScoredRead(m, "t_b_1", false, -4.86f, -6.0f));
+  column.AddSequence(ScoredRead(m, "u_a_1", false, -4.86f, -6.0f));
+  column.AddSequence(ScoredRead(m, "s_a_b_2", false, -4.86f, -6.0f));
+  ASSERT_EQ(column.size(), 2u);
+  EXPECT_EQ(column.front()->size(), 2u);
+  EXPECT_EQ(column.front()->back()->name, "s_a_b_2");
+
+  // Position form: one character from the start; a name too short for the
+  // ID makes a Source of its own.
+  m.settings.sourceIdLength = 2;
+  m.settings.sourceIdStart = 1;
+  column.DeleteAll();
+  column.SetParameters(m.settings);
+  for (const char* name : {"xab1", "yab2", "zcd1", "q"}) column.AddSequence(ScoredRead(m, name, false, -4.86f, -6.0f));
+  ASSERT_EQ(column.size(), 3u);
+  EXPECT_EQ(std::string(column.front()->id.data), "ab");
+  EXPECT_EQ(column.front()->size(), 2u);
+  EXPECT_EQ(column.back()->id.length, 0);
 }
 
 TEST(ColumnScore, SnpModeMask) {
