@@ -66,11 +66,12 @@ class ContigLines {
   Str middle;
 };
 
-void BeginBlock(std::ostream& out, const char* name) {
+// One sub-block: an empty line, its BEGIN_ line, the lines that `write`
+// writes, its END_ line.
+template <class Write>
+void Block(std::ostream& out, const char* name, Write write) {
   out << "\nBEGIN_" << name << '\n';
-}
-
-void EndBlock(std::ostream& out, const char* name) {
+  write();
   out << "END_" << name << '\n';
 }
 
@@ -288,89 +289,70 @@ void NormalOutFile::OutputContig(Contig const& contig) {
     }
   }
   if (blocks[Parameters::BLOCK_POLY]) {
-    BeginBlock(out, "POLY");
-    OutputPoly(out, lines, files);
-    EndBlock(out, "POLY");
+    Block(out, "POLY", [&] { OutputPoly(out, lines, files); });
   }
   if (blocks[Parameters::BLOCK_GENOTYPE]) OutputGenotype(contig, false);
   if (blocks[Parameters::BLOCK_COLUMNGENOTYPE]) OutputGenotype(contig, true);
   if (parameters.indelSearch && blocks[Parameters::BLOCK_INDEL]) {
-    BeginBlock(out, "INDELPOLY");
-    OutputIndelPoly(out, contig, parameters.showIndelData);
-    EndBlock(out, "INDELPOLY");
-    BeginBlock(out, "INDELGENOTYPE");
-    OutputIndelGenotypes(out, contig, parameters.showIndelData);
-    EndBlock(out, "INDELGENOTYPE");
+    Block(out, "INDELPOLY", [&] { OutputIndelPoly(out, contig, parameters.showIndelData); });
+    Block(out, "INDELGENOTYPE",
+          [&] { OutputIndelGenotypes(out, contig, parameters.showIndelData); });
   }
   if (blocks[Parameters::BLOCK_POLYINDEL]) {
-    BeginBlock(out, "POLYINDEL");
-    OutputPolyIndel(out, lines);
-    EndBlock(out, "POLYINDEL");
+    Block(out, "POLYINDEL", [&] { OutputPolyIndel(out, lines); });
   }
   if (blocks[Parameters::BLOCK_COLUMNINDEL]) {
-    BeginBlock(out, "COLUMNINDEL");
-    OutputColumnIndel(out, lines);
-    EndBlock(out, "COLUMNINDEL");
+    Block(out, "COLUMNINDEL", [&] { OutputColumnIndel(out, lines); });
   }
   if (blocks[Parameters::BLOCK_MANUALGENOTYPE]) {
-    BeginBlock(out, "MANUALGENOTYPE");
-    OutputManualGenotypes(out, lines);
-    EndBlock(out, "MANUALGENOTYPE");
+    Block(out, "MANUALGENOTYPE", [&] { OutputManualGenotypes(out, lines); });
   }
   if (blocks[Parameters::BLOCK_VERIFIED]) {
-    BeginBlock(out, "VERIFIED");
-    OutputVerified(out, lines);
-    EndBlock(out, "VERIFIED");
+    Block(out, "VERIFIED", [&] { OutputVerified(out, lines); });
   }
   if (blocks[Parameters::BLOCK_MICROSATELLITE] &&
       (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2)) {
-    BeginBlock(out, "MICROSATELLITE");
-    OutputMicrosatellites(out, lines);
-    EndBlock(out, "MICROSATELLITE");
+    Block(out, "MICROSATELLITE", [&] { OutputMicrosatellites(out, lines); });
   }
   if (blocks[Parameters::BLOCK_SAMPLE]) OutputSample(contig);
   if (blocks[Parameters::BLOCK_COVERAGE]) {
-    BeginBlock(out, "COVERAGE");
-    OutputCoverage(out, contig);
-    EndBlock(out, "COVERAGE");
+    Block(out, "COVERAGE", [&] { OutputCoverage(out, contig); });
   }
   out << "END_CONTIG\n";
   CheckWritten(false);
 }
 
 void NormalOutFile::OutputGenotype(Contig const& contig, bool column) {
-  const char* name = column ? "COLUMNGENOTYPE" : "GENOTYPE";
-  ContigLines lines(contig, parameters);
-  BeginBlock(out, name);
-  for (const auto& entry : contig.snpSites.sites) {
-    const SnpSite& site = entry.second;
-    if (!(column ? site.columnListed : site.genotypeListed)) continue;
-    for (const Genotype& genotype : site.genotypes) {
-      lines.Positions(out, site.consensusPosition, site.referencePosition);
-      out << std::setw(10) << genotype.readPosition << std::setw(lines.nameWidth)
-          << lines.ReadName(genotype.readIndex) << std::setw(3) << genotype.base1
-          << std::setw(3) << genotype.base2;
-      const long rank = files.Rank(genotype.qualityPercent, false);
-      if (parameters.extendedGenotype) {
-        out << std::setw(4) << rank << std::setw(3) << (genotype.complemented ? "C" : "U")
-            << genotype.peakPosition << std::endl;
-      } else {
-        out << rank << std::endl;
+  const ContigLines lines(contig, parameters);
+  Block(out, column ? "COLUMNGENOTYPE" : "GENOTYPE", [&] {
+    for (const auto& entry : contig.snpSites.sites) {
+      const SnpSite& site = entry.second;
+      if (!(column ? site.columnListed : site.genotypeListed)) continue;
+      for (const Genotype& genotype : site.genotypes) {
+        lines.Positions(out, site.consensusPosition, site.referencePosition);
+        out << std::setw(10) << genotype.readPosition << std::setw(lines.nameWidth)
+            << lines.ReadName(genotype.readIndex) << std::setw(3) << genotype.base1
+            << std::setw(3) << genotype.base2;
+        const long rank = files.Rank(genotype.qualityPercent, false);
+        if (parameters.extendedGenotype) {
+          out << std::setw(4) << rank << std::setw(3) << (genotype.complemented ? "C" : "U")
+              << genotype.peakPosition << std::endl;
+        } else {
+          out << rank << std::endl;
+        }
       }
     }
-  }
-  EndBlock(out, name);
+  });
 }
 
 void NormalOutFile::OutputSample(Contig const& contig) {
-  const int nameWidth = static_cast<int>(contig.readNames.longest) + 3;
-  BeginBlock(out, "SAMPLE");
-  for (const Sample& sample : contig.samples) {
-    out << std::setw(nameWidth) << contig.readNames.names[static_cast<std::size_t>(sample.readIndex)]
-        << std::setw(10) << sample.clipStart << std::setw(10) << sample.clipEnd
-        << sample.averageQuality << '\n';
-  }
-  EndBlock(out, "SAMPLE");
+  const ContigLines lines(contig, parameters);
+  Block(out, "SAMPLE", [&] {
+    for (const Sample& sample : contig.samples) {
+      out << std::setw(lines.nameWidth) << lines.ReadName(sample.readIndex) << std::setw(10)
+          << sample.clipStart << std::setw(10) << sample.clipEnd << sample.averageQuality << '\n';
+    }
+  });
 }
 
 void NormalOutFile::OutputTrailer() {
