@@ -91,6 +91,17 @@ TEST_F(TraceReaderTest, AbifVariantsReadTheSameTrace) {
   }
 }
 
+TEST_F(TraceReaderTest, AbifDataHeldInsideTheEntries) {
+  // Three bases: the calls, qualities and the call method ("KB" with its
+  // length byte) take 4 bytes or less and lie inside their directory entries.
+  Trace t = chromatest::Simple("ACG", 40);
+  t.callMethod = "KB";
+  ReadResult r = ReadBytes("short.ab1", chromatest::Abif(t));
+  ASSERT_TRUE(r.ok);
+  ExpectSameTrace(*r.reader, t);
+  EXPECT_EQ(r.reader->callMethod, "KB");
+}
+
 TEST_F(TraceReaderTest, ScfVariantsReadTheSameTrace) {
   Trace t = Sample();
   Trace small = chromatest::Simple("ACGTNacgt", 100, 200);  // fits 8-bit samples
