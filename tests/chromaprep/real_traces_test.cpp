@@ -170,6 +170,47 @@ TEST(RealTraces, AbifFilesConvertAsBiopythonReadsThem) {
   }
 }
 
+// The four traces of every ABIF file with data, by letter, as Biopython reads
+// DATA 9 to 12 in the base order of FWO_ (compared by sum and by a sample
+// near the middle).
+TEST(RealTraces, AbifTracesAgreeWithBiopython) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "../shared/data is absent";
+  if (!HaveProgram("/usr/bin/python3") ||
+      testkit::Run("/usr/bin/python3", {"-c", "import Bio"}, "/", kEnv).status != 0) {
+    GTEST_SKIP() << "Biopython is not installed";
+  }
+  const std::string dir = data + "/traces/abif/";
+  const std::string script =
+      "import sys\n"
+      "from Bio import SeqIO\n"
+      "raw = SeqIO.read(sys.argv[1], 'abi').annotations['abif_raw']\n"
+      "order = raw['FWO_1'].decode()\n"
+      "for letter in 'ACGT':\n"
+      "    d = raw['DATA%d' % (9 + order.index(letter))]\n"
+      "    print(letter, sum(d), d[len(d) // 2])\n";
+  for (const std::string& name : testkit::ListDir(dir)) {
+    if (name == "fake.ab1") continue;
+    SCOPED_TRACE(name);
+    testkit::RunResult r = testkit::Run("/usr/bin/python3", {"-c", script, dir + name}, "/", kEnv);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Chromaprep::TraceReader reader;
+    reader.SetDirectory(Varisift::Str(dir));
+    Varisift::Str file(name);
+    ASSERT_TRUE(reader.Read(file));
+    const std::vector<std::uint16_t>* traces[4] = {&reader.traceA, &reader.traceC, &reader.traceG,
+                                                   &reader.traceT};
+    std::string ours;
+    for (int c = 0; c < 4; ++c) {
+      long long sum = 0;
+      for (std::uint16_t v : *traces[c]) sum += v;
+      ours += std::string(1, "ACGT"[c]) + " " + std::to_string(sum) + " " +
+              std::to_string((*traces[c])[traces[c]->size() / 2]) + "\n";
+    }
+    EXPECT_EQ(ours, r.out);
+  }
+}
+
 TEST(RealTraces, ScfFilesConvertAsTraceDumpReadsThem) {
   const std::string data = testkit::SharedData();
   if (data.empty()) GTEST_SKIP() << "../shared/data is absent";
