@@ -20,11 +20,12 @@ namespace Varisift {
 
 namespace {
 
-// Seam of the PHD rewrite: the PHD tag writer (Sequence::UpdatePhdFile)
-// joins here.  Until it exists no PHD file is written.  A read whose PHD file
-// was never read is left alone, so that no file appears for it.
+// The PHD rewrite of one read (the PHD tag writer, which does nothing while
+// updating is off).  A read whose PHD file was never read is left alone, so
+// that no file appears for it.
 void RewritePhdFile(Sequence& read) {
   if (!read.phdRead) return;
+  read.UpdatePhdFile();
 }
 
 }  // namespace
@@ -206,7 +207,10 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
     // Release of the reads wholly behind the scored columns, in order.
     while (released < load) {
       Sequence* read = ordered[released];
-      if (read->valid && EndOf(read) >= scoreFrontier) break;
+      // A valid read is released only once normalised and wholly scored, so
+      // that a read lying left of the consensus is not freed before its
+      // analysis.
+      if (read->valid && (released >= normalised || EndOf(read) >= scoreFrontier)) break;
       release(read);
       ++released;
     }

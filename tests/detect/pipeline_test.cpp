@@ -186,6 +186,22 @@ TEST(Pipeline, StreamingAndInMemoryFindTheSameSites) {
   EXPECT_TRUE(Block(inMemory.out, "big", "SAMPLE").empty());
 }
 
+TEST(Pipeline, ReadsOverhangingTheConsensus) {
+  // Reads that begin left of the consensus or run past its end, and one that
+  // lies wholly outside it (low quality throughout, so it is clipped away).
+  testkit::TempDir dir;
+  MakeProject(dir, kBase,
+              "individual e\n span -30 70\n hom 60 G\nindividual f\n span 50 160\n"
+              "individual g\n span -80 -10\n");
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PolySites(run.out), "60:AG 80:GT ") << lomem;
+    EXPECT_NE(Genotypes(run.out, "60").find("ctg1_e_1_F=GG ctg1_e_2_R=GG ctg1_f_1_F=AA"), std::string::npos)
+        << Genotypes(run.out, "60");
+  }
+}
+
 TEST(Pipeline, UnreadableFilesLeaveTheReadOut) {
   testkit::TempDir dir;
   MakeProject(dir, kBase, "missing phd ctg1_c_1_F\nmissing poly ctg1_d_2_R\n");

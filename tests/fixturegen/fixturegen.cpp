@@ -33,7 +33,9 @@
 //                          its reads are named CONTIG_NAME_K_F / CONTIG_NAME_K_R,
 //                          so "-source /_" groups them by individual
 //   reads F R              forward and reverse reads of the individual (1 1)
-//   span START END         columns its reads cover (default: whole contig)
+//   span START END         columns its reads cover (default: whole contig); a
+//                          start below 1 or an end past the contig gives the
+//                          reads low-quality bases of their own beyond it
 //   hom POS X              the individual is homozygous for X at POS: every
 //                          read calls X there, the consensus channel is background
 //   het POS X [RATIO]      the individual is heterozygous at POS: every read
@@ -429,8 +431,8 @@ int main(int argc, char** argv) {
     std::vector<ReadData> reads;
 
     for (const Individual& ind : contig.individuals) {
-      const long first = ind.start > 0 ? ind.start : 1;
-      const long last = ind.end > 0 ? std::min(ind.end, columns) : columns;
+      const long first = ind.start != 0 ? ind.start : 1;
+      const long last = ind.end != 0 ? ind.end : columns;
       if (last < first) Fail("individual " + ind.name + " has an empty span");
       long k = 0;
       for (int strand = 0; strand < 2; ++strand) {
@@ -440,8 +442,11 @@ int main(int argc, char** argv) {
           read.name = contig.name + "_" + ind.name + "_" + std::to_string(++k) + (strand == 0 ? "_F" : "_R");
           read.complemented = strand == 1;
           read.paddedStart = first;
+          std::vector<bool> overhang;
           for (long col = first; col <= last; ++col) {
-            const char c = cons[col - 1];
+            // Beyond the consensus the read has bases of its own (low quality).
+            const bool outside = col < 1 || col > columns;
+            const char c = outside ? kLetters[random.Between(0, 3)] : cons[col - 1];
             if (c == '*') {
               read.padded += '*';
               continue;
@@ -451,7 +456,7 @@ int main(int argc, char** argv) {
             b.secondary = 'N';
             b.secondaryRatio = 0.0;
             double primary = d.amplitude * (1.0 + d.spread * random.Signed());
-            auto it = ind.genotypes.find(col);
+            auto it = outside ? ind.genotypes.end() : ind.genotypes.find(col);
             if (it != ind.genotypes.end() && it->second.kind == 'o') b.call = it->second.allele;
             for (int ch = 0; ch < 4; ++ch) b.amplitude[ch] = random.Between(d.backgroundLo, d.backgroundHi);
             if (it != ind.genotypes.end() && it->second.kind == 'e' && it->second.allele != b.call) {
@@ -463,10 +468,11 @@ int main(int argc, char** argv) {
             b.amplitude[Channel(b.call)] = static_cast<long>(primary);
             read.padded += b.call;
             read.bases.push_back(b);
+            overhang.push_back(outside);
           }
           const long n = static_cast<long>(read.bases.size());
           for (long i = 0; i < n; ++i) {
-            const bool end = i < 4 || i >= n - 4;
+            const bool end = i < 4 || i >= n - 4 || overhang[i];
             read.bases[i].quality = static_cast<int>(end ? random.Between(8, 14)
                                                          : random.Between(d.qualityLo, d.qualityHi));
           }
