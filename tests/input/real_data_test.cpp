@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,58 @@ TEST(RealData, AchloProjectLoadsEveryRead) {
   EXPECT_EQ(loaded.validReads, 16) << err;
   EXPECT_EQ(err.find("Unable"), std::string::npos) << err;
   EXPECT_EQ(err.find("Warning"), std::string::npos) << err;
+}
+
+// PHD files of other programs (several records, 454 reads, tags after
+// END_SEQUENCE): the first record's DNA lines reach the read.  Solexa PHD
+// files carry no peak positions and are refused as missing data.
+TEST(RealData, PhdFilesOfOtherProgramsLoad) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "shared data folder absent";
+  const char* names[] = {"bug2120.phd", "multi.phd", "multiseq_tags.phd", "phd1",
+                         "phd2",        "phd_454",   "phd_solexa",        "test.phd"};
+  for (const char* name : names) {
+    const std::string phd = testkit::ReadFile(data + "/phd/" + name);
+    // The first DNA section: its number of lines and its last peak position.
+    std::size_t at = phd.find("BEGIN_DNA\n");
+    ASSERT_NE(at, std::string::npos) << name;
+    const std::size_t end = phd.find("END_DNA", at);
+    std::istringstream dna(phd.substr(at + 10, end - at - 10));
+    std::string line;
+    long n = 0;
+    long lastPeak = 0;
+    while (std::getline(dna, line)) {
+      std::istringstream words(line);
+      std::string base;
+      long quality = 0;
+      if (words >> base >> quality) ++n;
+      words >> lastPeak;
+    }
+    testkit::TempDir dir;
+    testkit::WriteFile(dir / "phd_dir/read.phd.1", phd);
+    testkit::WriteFile(dir / "poly_dir/read.poly", "");
+    testkit::WriteFile(dir / "edit_dir/p.ace", "AS 1 1\n\nCO c " + std::to_string(n) + " 1 0 U\n" +
+                                                   std::string(static_cast<std::size_t>(n), 'A') +
+                                                   "\n\nAF read U 1\n\nRD read " + std::to_string(n) +
+                                                   " 0 0\n" + std::string(static_cast<std::size_t>(n), 'a') +
+                                                   "\n\nQA -1 -1 1 " + std::to_string(n) +
+                                                   "\nDS CHROMAT_FILE: read PHD_FILE: read.phd.1\n");
+    std::string err;
+    Loaded loaded;
+    if (std::string(name) == "phd_solexa") {
+      EXPECT_THROW(ReadAll(dir / "edit_dir/p.ace", dir.path(), true, err), int);
+      EXPECT_NE(err.find("ERROR: Missing data in PHD file " + dir / "phd_dir/read.phd.1" +
+                         "ERROR: invalid PHD file " + dir / "phd_dir/read.phd.1" + ", line 9"),
+                std::string::npos)
+          << err;
+      continue;
+    }
+    ASSERT_NO_THROW(loaded = ReadAll(dir / "edit_dir/p.ace", dir.path(), true, err)) << name << "\n" << err;
+    EXPECT_EQ(loaded.reads, 1) << name;
+    EXPECT_EQ(err.find("Unable"), std::string::npos) << name << "\n" << err;
+    EXPECT_GT(n, 20) << name;
+    EXPECT_GT(lastPeak, 0) << name;
+  }
 }
 
 TEST(RealData, VarisiftReadsTheAchloProject) {
