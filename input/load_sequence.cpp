@@ -70,7 +70,16 @@ double LeadingDecimal(const char* text) {
       p = q;
     }
   }
-  return std::strtod(std::string(text, static_cast<std::size_t>(p - text)).c_str(), nullptr);
+  // strtod on the number alone, so that nothing after it (hexadecimal or
+  // "inf" forms) is taken in; copied to the stack for the usual short words.
+  const std::size_t n = static_cast<std::size_t>(p - text);
+  char number[64];
+  if (n < sizeof number) {
+    std::memcpy(number, text, n);
+    number[n] = '\0';
+    return std::strtod(number, nullptr);
+  }
+  return std::strtod(std::string(text, n).c_str(), nullptr);
 }
 
 // A PHD file name from a DS line is used only as a plain name inside the PHD
@@ -293,6 +302,7 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   long k = 1;
   auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
   const PolyRecord empty;
+  Str words[12];  // the fields of a matched line, buffers reused line after line
   while (k <= n && reader.ReadNonBlankLine(line)) {
     tokenizer.Rewind();
     tokenizer.NextWord(token);
@@ -306,7 +316,6 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
         continue;
       }
       if (peak == p) {
-        Str words[12];
         tokenizer.Rewind();
         int count = 0;
         while (count < 12 && tokenizer.NextWord(words[count])) ++count;

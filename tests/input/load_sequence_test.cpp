@@ -463,6 +463,27 @@ TEST(Loader, PolyMatchingAndScaling) {
   EXPECT_EQ(z.Read("e").secondaryCalls[1], 'N');
 }
 
+TEST(Loader, PolyNumbersAreLeadingDecimals) {
+  ReadFiles r;
+  r.name = "r";
+  r.padded = "AC";
+  r.poly =
+      "r 1 1 1 1 1\n"
+      "A 10 7x x N 0 0 x 0x10 inf .5e1 -2.5e\n"
+      "C 20 9 x G 20 3 x 1e2 +3 12abc 2E+1\n";
+  Project p({r});
+  ASSERT_TRUE(p.Load("r"));
+  Sequence& s = p.Read("r");
+  const long expected[2][4] = {{0, 0, 5, -2}, {100, 3, 12, 20}};
+  for (long u = 1; u <= 2; ++u) {
+    EXPECT_EQ(s.amplitudeA[u], expected[u - 1][0]) << u;
+    EXPECT_EQ(s.amplitudeC[u], expected[u - 1][1]) << u;
+    EXPECT_EQ(s.amplitudeG[u], expected[u - 1][2]) << u;
+    EXPECT_EQ(s.amplitudeT[u], expected[u - 1][3]) << u;
+  }
+  EXPECT_FLOAT_EQ(s.areaRatio[2], 3.0f / 9.0f);
+}
+
 TEST(Loader, RepeatedNamesAndReadsWithoutRdRecord) {
   ReadFiles r;
   r.name = "r";
