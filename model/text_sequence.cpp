@@ -141,6 +141,7 @@ bool TextSequence::GetWindow(Str& out, long column, bool reverse) const {
       v = -v;
     } else {
       v = 1 - v;
+      if (v > unpaddedLength) return false;  // a pad after the last base
     }
   }
   if (!reverse) {

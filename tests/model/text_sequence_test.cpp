@@ -121,6 +121,13 @@ TEST(TextSequence, WindowAndSubsequence) {
   std::string expected = bases.substr(0, 200);
   EXPECT_EQ(std::string(out.data), std::string(expected.rbegin(), expected.rend()));
 
+  // Complemented, a pad after the last base has no base after it.
+  TextSequence c = Make(bases + "*", 0, true);
+  out = "keep";
+  EXPECT_FALSE(c.GetWindow(out, 250, true));
+  EXPECT_STREQ(out.data, "keep");
+  EXPECT_TRUE(c.GetWindow(out, 249, true));
+
   TextSequence s = Make("AC*GT");
   s.GetSubsequence(out, 1, 4);
   EXPECT_STREQ(out.data, "CGT");
