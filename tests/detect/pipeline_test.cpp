@@ -139,10 +139,11 @@ TEST(Pipeline, OptionsChangeTheSites) {
 }
 
 TEST(Pipeline, StreamingAndInMemoryFindTheSameSites) {
-  // 60 individuals over a 2400-base contig, reads starting every 30
-  // columns, so that the streaming window loads, scores and releases in
-  // several passes; pads in the consensus; one homozygous variant in every
-  // seventh individual.
+  // 60 individuals over a 2400-base contig, reads of 200 bases starting
+  // every 36 columns, so that the streaming window loads, scores and
+  // releases in several passes; pads in the consensus; a homozygous variant
+  // in every seventh individual, a heterozygous one shared by two
+  // individuals here and there.
   std::string consensus;
   unsigned state = 12345;
   for (int i = 0; i < 2400; ++i) {
@@ -152,27 +153,30 @@ TEST(Pipeline, StreamingAndInMemoryFindTheSameSites) {
   consensus[700] = consensus[1500] = '*';
   std::ostringstream d;
   d << "seed 9\nproject big\ncontig big\nconsensus " << consensus << "\n";
+  size_t reads = 0;
   for (int k = 0; k < 60; ++k) {
-    const int start = 1 + 30 * k;
-    d << "individual i" << k << "\n span " << start << " " << start + 600 << "\n";
+    const int start = 1 + 36 * k;
+    reads += 2;
+    d << "individual i" << k << "\n span " << start << " " << start + 200 << "\n";
     if (k % 7 == 0) {
-      const int position = start + 300;
+      const int position = start + 100;
       const char base = consensus[position - 1];
       if (base != '*') d << " hom " << position << " " << (base == 'A' ? 'C' : 'A') << "\n";
     }
     if (k % 9 == 4) {
-      const int position = start + 200;
+      const int position = start + 60;
       const char base = consensus[position - 1];
       if (base != '*') {
         d << " het " << position << " " << (base == 'G' ? 'T' : 'G') << "\n";
-        d << "individual j" << k << "\n span " << start << " " << start + 600 << "\n het " << position << " "
+        reads += 2;
+        d << "individual j" << k << "\n span " << start << " " << start + 200 << "\n het " << position << " "
           << (base == 'G' ? 'T' : 'G') << "\n";
       }
     }
   }
   testkit::TempDir dir;
   MakeProject(dir, d.str());
-  const testkit::RunResult streaming = Varisift(dir, {"-source", "/_", "-update", "off"});
+  const testkit::RunResult streaming = Varisift(dir, {"-source", "/_", "-update", "off", "-verbosity", "3"});
   const testkit::RunResult inMemory = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", "off"});
   ASSERT_EQ(streaming.status, 0) << streaming.err;
   ASSERT_EQ(inMemory.status, 0) << inMemory.err;
@@ -181,8 +185,17 @@ TEST(Pipeline, StreamingAndInMemoryFindTheSameSites) {
   EXPECT_EQ(poly, Block(inMemory.out, "big", "POLY"));
   EXPECT_EQ(Block(streaming.out, "big", "GENOTYPE"), Block(inMemory.out, "big", "GENOTYPE"));
   EXPECT_EQ(Block(streaming.out, "big", "COVERAGE"), Block(inMemory.out, "big", "COVERAGE"));
+  // The first pass loads 50 reads: the 51st in start order (individual
+  // j22's forward read, column 792) bounds the first rebuild.
+  EXPECT_NE(streaming.err.find("Building consensus for sites 0 - 792\n"), std::string::npos);
+  size_t passes = 0;
+  for (size_t at = streaming.err.find("Processing sites "); at != std::string::npos;
+       at = streaming.err.find("Processing sites ", at + 1))
+    ++passes;
+  EXPECT_GE(passes, 3u);
+  EXPECT_LT(streaming.err.find("Releasing sequence big_i0_1_F\n"), streaming.err.rfind("Building consensus for sites"));
   // Only the streaming pipeline keeps sample records.
-  EXPECT_EQ(Block(streaming.out, "big", "SAMPLE").size(), 2u * 60u + 2u * 7u);
+  EXPECT_EQ(Block(streaming.out, "big", "SAMPLE").size(), reads);
   EXPECT_TRUE(Block(inMemory.out, "big", "SAMPLE").empty());
 }
 
