@@ -92,7 +92,9 @@ void Application::RunPipeline(int argc, char** argv) {
     consensusTags.push_back(ContigConsensusTags(*contig));
   }
   report->OutputTrailer();
-  // Next: closing the navigation files, the ACE update.
+  // Next: closing the navigation files.
+  // The consensus tags of the whole run go into the ACE file in one rewrite.
+  files.UpdateAceFile(consensusTags);
 }
 
 }  // namespace Varisift

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <fstream>
+#include <istream>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lib/date.h"
 #include "lib/file_reader.h"
@@ -21,6 +23,8 @@ namespace Varisift {
 class Parameters;
 class Contig;
 class Sequence;
+class FileReplacement;
+struct ContigConsensusTags;
 
 class Files {
  public:
@@ -86,6 +90,32 @@ class Files {
   // The rank rule: with ranks off (-rank not given) and `force` false the
   // score itself, else 1 to 6 by the five rank thresholds.
   long Rank(long score, bool force) const;
+
+  // ---- Tags written back into the project (PHD read tags, ACE consensus tags) ----
+  // Rewrites the read's PHD file: its old text without the program's own
+  // tags, then the read's genotype, indel and data tags.  Nothing happens
+  // while updating is off or when the loader could not read the file.
+  void UpdatePhdFile(Contig& contig, Sequence& read);
+  // One read tag block from the current-tag fields.
+  void WriteReadTag(std::ostream& out, long start, long end);
+  void WriteReadTagToWriter(long start, long end);  // to tempWriter
+  // Copies a PHD record up to its first END_SEQUENCE line (which is read
+  // but not written), without the program's own tags and with runs of empty
+  // lines after END_DNA reduced to one; the input is left after that line.
+  void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
+  // Rewrites the ACE file with this run's consensus tags in place of the
+  // program's earlier ones; only prints a line while updating is off.
+  void UpdateAceFile(const std::vector<ContigConsensusTags>& records);
+  // One consensus tag block from the current-tag fields, to tempWriter.
+  void WriteConsensusTag(long start, long end);
+  // The name part of tempFile: the stem of every temporary file beside a
+  // project file being rewritten.
+  std::string TempStem() const;
+  // Puts a rewritten project file in place once its temporary file is
+  // `written` completely; a failure is reported in the file kind's own
+  // wording (`cannot` is "can not" or "cannot") and ends the run (throw 1)
+  // with the original unchanged and the temporary file removed.
+  void ReplaceProjectFile(FileReplacement& replacement, bool written, const char* cannot);
 };
 
 }  // namespace Varisift

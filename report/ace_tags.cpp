@@ -1,0 +1,167 @@
+// Consensus tags written back into the ACE file at the end of the run.
+//
+// The ACE file is copied through the file context's buffered reader and
+// writer into a temporary file beside it, without the program's own tags of
+// earlier runs; this run's tags of every reported contig are appended, and
+// only a completely written copy replaces the file.
+#include <iostream>
+#include <string>
+
+#include "input/files.h"
+#include "lib/file_replacement.h"
+#include "model/consensus_tags.h"
+#include "report/out_file.h"
+
+namespace Varisift {
+
+namespace {
+
+bool IsBlank(const Str& line) { return !line.HasNonSpace(); }
+
+// The closing line of a consensus tag: "}", also with trailing blanks or a
+// carriage return.
+bool IsTagEnd(const Str& line) {
+  if (line.length == 0 || line.data[0] != '}') return false;
+  for (int i = 1; i < line.length; ++i) {
+    if (line.data[i] != ' ' && line.data[i] != '\t' && line.data[i] != '\r') return false;
+  }
+  return true;
+}
+
+// Closes the shared reader's file whichever way the update leaves.
+struct ReaderClose {
+  FileReader& reader;
+  ~ReaderClose() {
+    if (reader.stream.is_open()) reader.stream.close();
+    reader.stream.clear();
+  }
+};
+
+}  // namespace
+
+void Files::WriteConsensusTag(long start, long end) {
+  std::string text = "\nCT{\n";
+  text.append(currentTagContig.data, static_cast<std::size_t>(currentTagContig.length));
+  text.append(currentTagType.data, static_cast<std::size_t>(currentTagType.length));
+  text += " variSift " + std::to_string(start) + ' ' + std::to_string(end);
+  text.append(currentTagDate.data, static_cast<std::size_t>(currentTagDate.length));
+  if (currentTagComment.HasNonSpace()) {
+    text += "\nCOMMENT{\n";
+    text.append(currentTagComment.data, static_cast<std::size_t>(currentTagComment.length));
+    text += "\nC}";
+  }
+  text += "\n}\n";
+  tempWriter.WriteBytes(text.data(), static_cast<int>(text.size()));
+}
+
+void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
+  if (!updateFiles) {
+    std::cerr << "Not updating the ACE file." << std::endl;
+    return;
+  }
+  std::cerr << "Updating the ACE file " << aceFile << std::endl;
+  currentTagDate = runDate.Format(" %y%M%D:%h%m%s");
+  const bool polymorphismTags = tagType.length > 0 && tagType.data[0] == 'p';
+
+  ReaderClose closeReader{reader};
+  if (!reader.Open(Str(aceFile))) {
+    std::cerr << "ERROR: cannot open the ACE file " << aceFile << std::endl;
+    throw 1;
+  }
+  FileReplacement replacement(aceFile, TempStem());
+  if (!replacement.Create() || !tempWriter.Open(replacement.TempPath().c_str())) {
+    if (tempWriter.stream.is_open()) tempWriter.Close();
+    std::cerr << "ERROR: cannot open file " << DirectoryOf(aceFile) << TempStem() << " for writing" << std::endl;
+    throw 1;
+  }
+
+  // Blank lines wait until a line of text follows them, so none are left
+  // before the new tags however the file ended.  A tag of the program's own
+  // ends at its closing line or, left unclosed, before the next "CT{" line,
+  // so that it never takes the rest of the file with it; the empty line
+  // after it goes with it.
+  std::string pendingBlanks;
+  bool keepEmpty = true;
+  bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
+  while (lineHeld || reader.ReadLine(line)) {
+    lineHeld = false;
+    if (line.length == 0 && !keepEmpty) continue;
+    keepEmpty = true;
+    if (line.BeginsWith("CT{")) {
+      if (!reader.ReadLine(token)) {
+        tempWriter.Write(pendingBlanks.c_str());
+        pendingBlanks.clear();
+        tempWriter.WriteLine("CT{");
+        break;
+      }
+      if (token.Contains(" variSift ")) {
+        while (reader.ReadLine(line)) {
+          if (IsTagEnd(line)) break;
+          if (line.BeginsWith("CT{")) {
+            lineHeld = true;
+            break;
+          }
+        }
+        keepEmpty = false;
+        continue;
+      }
+      tempWriter.Write(pendingBlanks.c_str());
+      pendingBlanks.clear();
+      tempWriter.WriteLine("CT{");
+      tempWriter.WriteLine(token);
+      continue;
+    }
+    if (IsBlank(line)) {
+      pendingBlanks.append(line.data, static_cast<std::size_t>(line.length));
+      pendingBlanks += '\n';
+      continue;
+    }
+    tempWriter.Write(pendingBlanks.c_str());
+    pendingBlanks.clear();
+    tempWriter.WriteLine(line);
+  }
+  tempWriter.TrimTrailingSpace();
+  const bool readFailed = reader.stream.bad();
+
+  for (const ContigConsensusTags& record : records) {
+    currentTagContig.Set(record.contigName.c_str());
+    for (const auto& entry : record.snpSites.sites) {
+      const SnpSite& site = entry.second;
+      if (!site.genotypeListed) continue;
+      const long percent = PercentScore(site.score);
+      if (polymorphismTags) {
+        currentTagType.Set(" polymorphism");
+      } else {
+        currentTagType.Set(" variSiftRank");
+        currentTagType.Append(static_cast<int>(Rank(percent, true)));
+      }
+      currentTagComment.Set(static_cast<int>(Rank(percent, false)));
+      WriteConsensusTag(site.position + 1, site.position + 1);
+    }
+    currentTagType.Set(" repeat");
+    for (const auto& entry : record.microsatellites.sites) {
+      const RepeatSite& repeat = entry.second;
+      currentTagComment.Set(static_cast<int>(repeat.unitLength));
+      currentTagComment.Append("-mer");
+      WriteConsensusTag(repeat.position + 1, repeat.end);
+    }
+    currentTagType.Set(" indelSite");
+    currentTagComment.Clear();
+    for (const indelLocResults& locus : record.indelLoci) {
+      const std::string comment = std::to_string(locus.posn) + " Score: " + std::to_string(locus.score) +
+                                  " Length: " + std::to_string(locus.indelLen);
+      currentTagComment.Set(comment.c_str());
+      WriteConsensusTag(locus.paddedPosn + 1, locus.paddedPosn + 1);
+    }
+  }
+
+  reader.stream.close();
+  tempWriter.Close();
+  if (readFailed) {
+    std::cerr << "ERROR: cannot read the ACE file " << aceFile << std::endl;
+    throw 1;
+  }
+  ReplaceProjectFile(replacement, !tempWriter.Failed(), "cannot");
+}
+
+}  // namespace Varisift

@@ -1,0 +1,400 @@
+// Read tags written into PHD files: the filtered copy of an old file, the tag
+// block, the tags of a read built in memory, and the replacement of the file
+// (backup, permission bits, failures).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/files.h"
+#include "input/parameters.h"
+#include "model/contig.h"
+#include "model/sequence.h"
+#include "support/testkit.h"
+
+namespace {
+
+using namespace Varisift;
+
+// ---- the filtered copy ----
+
+struct CopyCase {
+  const char* name;
+  const char* input;
+  const char* copied;     // what the copy writes
+  const char* remainder;  // what it leaves in the input
+};
+
+const char kHead[] = "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 10 5\nEND_DNA\n";
+
+const CopyCase kCopyCases[] = {
+    {"own tags dropped, foreign kept after one empty line",
+     "\n\nBEGIN_TAG\nTYPE: x\nSOURCE: variSift\nEND_TAG\n\n\n\nBEGIN_TAG\nTYPE: y\nSOURCE: consed\nEND_TAG\n\n"
+     "END_SEQUENCE\n",
+     "\nBEGIN_TAG\nTYPE: y\nSOURCE: consed\nEND_TAG\n", ""},
+    {"the source may stand on any line of the block",
+     "BEGIN_TAG\nTYPE: x\nDATE: 1\n  SOURCE:   variSift  \nEND_TAG\nEND_SEQUENCE\n", "", ""},
+    {"another source that begins with the name is foreign",
+     "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\nEND_SEQUENCE\n", "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\n", ""},
+    {"other lines are kept, blank runs become one empty line",
+     "WR{\nx\n}\n  \n\t\nfoo bar\n\n", "WR{\nx\n}\n\nfoo bar\n", ""},
+    {"what follows END_SEQUENCE stays for the caller",
+     "\nEND_SEQUENCE\n\nBEGIN_SEQUENCE s\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n", "",
+     "\nBEGIN_SEQUENCE s\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n"},
+    {"an unclosed own tag ends before the next tag",
+     "BEGIN_TAG\nSOURCE: variSift\nfoo\nBEGIN_TAG\nSOURCE: user\nEND_TAG\n",
+     "BEGIN_TAG\nSOURCE: user\nEND_TAG\n", ""},
+    {"an unclosed own tag ends before END_SEQUENCE",
+     "BEGIN_TAG\nSOURCE: variSift\nEND_SEQUENCE\nafter\n", "", "after\n"},
+    {"carriage returns are kept and do not hide the words",
+     "\r\nBEGIN_TAG\r\nSOURCE: variSift\r\nEND_TAG\r\nnote\r\nEND_SEQUENCE\r\nrest\r\n", "\nnote\r\n",
+     "rest\r\n"},
+    {"a last line without a line end gets one", "note", "note\n", ""},
+};
+
+TEST(PhdCopy, KeepsAllButOwnTagsUpToEndSequence) {
+  Files files;
+  for (const CopyCase& c : kCopyCases) {
+    std::istringstream in(std::string(kHead) + c.input);
+    std::ostringstream out;
+    files.CopyPhdWithoutOwnTags(in, out);
+    EXPECT_EQ(out.str(), std::string(kHead) + c.copied) << c.name;
+    std::ostringstream rest;
+    if (in.peek() != EOF) rest << in.rdbuf();
+    EXPECT_EQ(rest.str(), c.remainder) << c.name;
+  }
+}
+
+TEST(PhdCopy, WithoutEndDnaCopiesEverything) {
+  Files files;
+  std::istringstream in("BEGIN_SEQUENCE r\n\n\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n");
+  std::ostringstream out;
+  files.CopyPhdWithoutOwnTags(in, out);
+  EXPECT_EQ(out.str(), "BEGIN_SEQUENCE r\n\n\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n");
+}
+
+// ---- tags of a read ----
+
+// A contig of ten columns with reads placed on it as the loader would leave
+// them, each with a PHD file of its own in a scratch directory.
+class PhdTags : public ::testing::Test {
+ protected:
+  PhdTags() : contig(&settings) {
+    files.parameters = &settings;
+    files.phdDir = (dir.path() + "/").c_str();
+    files.tempFile = (dir.path() + "/temp261221120000").c_str();
+    files.updateFiles = true;
+    files.tagType = "genotype";
+    contig.consensus.SetName("c1", 0, false);
+    contig.SetConsensus("ACGTACGTAC");
+    date = files.runDate.Format("%M/%D/%y %h:%m:%s").data;
+  }
+
+  // A read over the columns start.. with its bases clipped to all of them.
+  Sequence& AddRead(const std::string& name, const std::string& padded, long start = 0, bool complemented = false) {
+    Sequence* read = new Sequence(&settings);
+    read->SetName(Str(name.c_str()), start, complemented, &files);
+    read->readIndex = static_cast<long>(contig.readNames.names.size());
+    contig.readNames.names.push_back(name);
+    read->SetPaddedSequence(Str(padded.c_str()));
+    read->AllocateBaseArrays();
+    read->contig = &contig;
+    read->clipStart = 1;
+    read->clipEnd = read->unpaddedLength;
+    read->phdFileName = (name + ".phd.1").c_str();
+    read->phdRead = true;
+    contig.push_back(read);
+    testkit::WriteFile(PhdPath(*read), Head(*read) + kTail);
+    return *read;
+  }
+
+  std::string PhdPath(const Sequence& read) const { return dir / (read.name + ".phd.1"); }
+
+  static std::string Head(const Sequence& read) {
+    std::string text = "BEGIN_SEQUENCE " + read.name + "\n\nBEGIN_DNA\n";
+    for (long i = 1; i <= read.unpaddedLength; ++i) text += "a 20 " + std::to_string(10 * i) + "\n";
+    return text + "END_DNA\n";
+  }
+
+  // One expected tag block.
+  std::string Tag(const std::string& type, long start, long end, const std::string& comment = "") const {
+    std::string text = "\nBEGIN_TAG\nTYPE: " + type + "\nSOURCE: variSift\nUNPADDED_READ_POS: " + std::to_string(start) +
+                       " " + std::to_string(end) + "\nDATE: " + date + "\n";
+    if (!comment.empty()) text += "BEGIN_COMMENT\n" + comment + "\nEND_COMMENT\n";
+    return text + "END_TAG\n";
+  }
+
+  // Rewrites the read's file and returns what was written after its bases.
+  std::string Update(Sequence& read) {
+    files.UpdatePhdFile(contig, read);
+    const std::string text = testkit::ReadFile(PhdPath(read));
+    const std::string head = Head(read);
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    const std::string end = "\nEND_SEQUENCE\n";
+    EXPECT_GE(text.size(), head.size() + end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    return text.substr(head.size(), text.size() - head.size() - end.size());
+  }
+
+  // The read's genotype at contig index u, as the genotype call leaves it.
+  static void SetCall(Sequence& read, long u, char c1, char c2, Sequence::Genotype_t type, float posterior) {
+    read.primaryCalls[u] = c1;
+    read.secondaryCalls[u] = c2;
+    read.genotypes[u] = type;
+    read.genotypePosterior[u] = posterior;
+  }
+
+  static constexpr const char* kTail = "\nEND_SEQUENCE\n";
+  testkit::TempDir dir;
+  Parameters settings;
+  Files files;
+  Contig contig;
+  std::string date;
+};
+
+struct GenotypeCase {
+  Sequence::Genotype_t type;
+  char c1, c2;
+  const char* tagType;
+  const char* expectedType;
+  const char* expectedComment;
+};
+
+TEST_F(PhdTags, GenotypeTagsByClassAndTagType) {
+  const GenotypeCase cases[] = {
+      {Sequence::HomozygousFirst, 'A', 'A', "genotype", "homozygoteAA", ""},
+      {Sequence::HomozygousSecond, 'G', 'G', "genotype", "homozygoteGG", "minor allele"},
+      {Sequence::Heterozygous, 'A', 'G', "genotype", "heterozygoteAG", "97"},
+      {Sequence::Heterozygous, 'A', 'G', "rank", "variSiftRank2", "genotype AG"},
+      {Sequence::ChangedToFirst, 'C', 'C', "genotype", "changedGenotype", "homozygoteCC"},
+      {Sequence::ChangedToSecond, 'T', 'T', "genotype", "changedGenotype", "homozygoteTT  minor allele"},
+  };
+  contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
+  for (const GenotypeCase& c : cases) {
+    files.tagType = c.tagType;
+    Sequence& read = AddRead(std::string("r") + c.expectedType + c.tagType, "ACGTACGTAC");
+    SetCall(read, 5, c.c1, c.c2, c.type, 0.975f);
+    EXPECT_EQ(Update(read), Tag(c.expectedType, 5, 5, c.expectedComment)) << c.expectedType;
+  }
+}
+
+TEST_F(PhdTags, PositionsInTheReadsOwnOrderAndOnlyCoveredBases) {
+  // Sites at column 1 (before the read), 3 (a pad of the read), 5 and 9;
+  // the complemented read starts at column 2, so column 5 is its contig
+  // index 3 of 7 and read position 5, column 9 its last base.
+  for (long column : {1L, 3L, 5L, 9L}) contig.snpSites.Insert(SnpSite(column, 0.9f, 'A', 'C'));
+  Sequence& read = AddRead("rc", "G*TACGTA", 2, true);
+  SetCall(read, 3, 'A', 'A', Sequence::HomozygousFirst, 0.9f);
+  SetCall(read, 7, 'C', 'C', Sequence::HomozygousSecond, 0.9f);
+  EXPECT_EQ(Update(read), Tag("homozygoteAA", 5, 5) + Tag("homozygoteCC", 1, 1, "minor allele"));
+}
+
+TEST_F(PhdTags, IndelAndManualIndelTags) {
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  const struct {
+    long posn;
+    char code;
+  } loci[] = {{120, 'L'}, {130, 'H'}, {140, 'S'}, {150, 'x'}, {160, 'w'}, {170, 'X'}, {180, 'N'}};
+  for (const auto& locus : loci) {
+    indelGtResults result;
+    result.code = locus.code;
+    result.posn = locus.posn;
+    result.readPosn = locus.posn / 10 - 11;
+    result.score = 85;
+    result.indelLen = 2;
+    contig.indelGenotypes[locus.posn][Str("r1")] = result;
+    contig.indelGenotypes[locus.posn][Str("other")] = result;
+  }
+  // Manual indel tags at columns 2 and 6, both within 14 bases of the
+  // read's marked site at column 9: they take the run's tag type.
+  for (long column : {6L, 2L}) {
+    ManualSite tag;
+    tag.position = column;
+    tag.tagType = "userIndel";
+    contig.manualIndelSites.Insert(tag);
+  }
+  read.nearSiteColumn = 9;
+  files.indelHetTag = "hetIndelHere";
+
+  EXPECT_EQ(Update(read), Tag("homozygoteIndel", 1, 1, "120 ++ Score: 85 Length: 2") +
+                              Tag("heterozygoteIndel", 2, 2, "130 +- Score: 85 Length: 2") +
+                              Tag("homozygoteIndel", 3, 3, "140 -- Score: 85 Length: 2") +
+                              Tag("heterozygoteIndel", 4, 4, "150") + Tag("homozygoteIndel", 5, 5, "160") +
+                              Tag("NN", 7, 7) + Tag("hetIndelHere", 3, 3) + Tag("hetIndelHere", 7, 7));
+}
+
+TEST_F(PhdTags, ManualIndelTagAwayFromTheMarkedSite) {
+  contig.SetConsensus(std::string(40, 'A'));
+  Sequence& read = AddRead("r1", std::string(40, 'A'));
+  ManualSite tag;
+  tag.position = 30;
+  tag.tagType = "userIndel";
+  contig.manualIndelSites.Insert(tag);
+  read.nearSiteColumn = 5;  // 25 bases away
+  EXPECT_EQ(Update(read), Tag("userIndel", 31, 31));
+  read.nearSiteColumn = 0;  // no marked site
+  EXPECT_EQ(Update(read), Tag("userIndel", 31, 31));
+}
+
+TEST_F(PhdTags, DataNeededOutsideTheClipRange) {
+  const struct {
+    long clipStart, clipEnd;
+    bool indelHet;
+    const char* expected;  // "s-e" tags
+  } cases[] = {
+      {2, 10, false, ""},      {3, 10, false, "1-2"}, {1, 9, false, "10-10"},
+      {1, 9, true, ""},        {4, 7, false, "1-3 8-10"},
+  };
+  for (const auto& c : cases) {
+    Sequence& read = AddRead("r" + std::to_string(c.clipStart) + std::to_string(c.clipEnd) + (c.indelHet ? "h" : ""),
+                             "ACGTACGTAC");
+    read.clipStart = c.clipStart;
+    read.clipEnd = c.clipEnd;
+    read.indelHet = c.indelHet;
+    std::string expected;
+    std::istringstream ranges(c.expected);
+    long start = 0, end = 0;
+    char dash = 0;
+    while (ranges >> start >> dash >> end) expected += Tag("dataNeeded", start, end);
+    EXPECT_EQ(Update(read), expected) << read.name;
+  }
+}
+
+TEST_F(PhdTags, InvalidReadGetsOneDataTagOnly) {
+  contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  read.valid = false;
+  read.clipStart = 3;
+  EXPECT_EQ(Update(read), Tag("dataNeeded", 1, 10));
+}
+
+TEST_F(PhdTags, RerunReplacesOwnTagsAndKeepsForeignOnesAndTheRest) {
+  contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  const std::string foreign = "\nBEGIN_TAG\nTYPE: note\nSOURCE: consed\nEND_TAG\n";
+  const std::string trailer = "\nBEGIN_SEQUENCE second\nBEGIN_DNA\nc 1 1\nEND_DNA\nEND_SEQUENCE\n";
+  testkit::WriteFile(PhdPath(read), Head(read) + foreign + Tag("old", 1, 1, "x") + "\n\n\nEND_SEQUENCE\n" + trailer);
+  files.UpdatePhdFile(contig, read);
+  const std::string once = testkit::ReadFile(PhdPath(read));
+  EXPECT_EQ(once, Head(read) + foreign + Tag("homozygoteAA", 5, 5) + "\nEND_SEQUENCE\n" + trailer);
+  files.UpdatePhdFile(contig, read);
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read)), once);
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
+}
+
+TEST(ReadTagBlock, StreamAndWriterGiveTheSameBytes) {
+  testkit::TempDir dir;
+  Files files;
+  files.currentTagType = "heterozygoteAG";
+  files.currentTagDate = "\nDATE: 12/15/26 10:30:55";
+  files.currentTagComment = "97";
+  std::ostringstream out;
+  files.WriteReadTag(out, 12, 14);
+  files.currentTagComment = " \t";  // white space only: no comment part
+  files.WriteReadTag(out, 1, 1);
+  const std::string expected =
+      "\nBEGIN_TAG\nTYPE: heterozygoteAG\nSOURCE: variSift\nUNPADDED_READ_POS: 12 14\nDATE: 12/15/26 10:30:55\n"
+      "BEGIN_COMMENT\n97\nEND_COMMENT\nEND_TAG\n"
+      "\nBEGIN_TAG\nTYPE: heterozygoteAG\nSOURCE: variSift\nUNPADDED_READ_POS: 1 1\nDATE: 12/15/26 10:30:55\n"
+      "END_TAG\n";
+  EXPECT_EQ(out.str(), expected);
+
+  ASSERT_TRUE(files.tempWriter.Open((dir / "w").c_str()));
+  files.currentTagComment = "97";
+  files.WriteReadTagToWriter(12, 14);
+  files.currentTagComment.Clear();
+  files.WriteReadTagToWriter(1, 1);
+  files.tempWriter.Close();
+  EXPECT_EQ(testkit::ReadFile(dir / "w"), expected);
+}
+
+// ---- the replacement ----
+
+TEST_F(PhdTags, BackupOnlyWithKeepAndPermissionBitsKept) {
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  const std::string original = testkit::ReadFile(PhdPath(read));
+  ASSERT_EQ(chmod(PhdPath(read).c_str(), 0640), 0);
+  files.UpdatePhdFile(contig, read);
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
+  struct stat status;
+  ASSERT_EQ(stat(PhdPath(read).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  testkit::WriteFile(PhdPath(read), original);
+  settings.keepBackups = true;
+  files.UpdatePhdFile(contig, read);
+  EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"r1.phd.1", "r1.phd.1.bak"}));
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read) + ".bak"), original);
+}
+
+TEST_F(PhdTags, NothingWrittenWhenOffOrWhenThePhdFileWasNotRead) {
+  contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  const std::string original = testkit::ReadFile(PhdPath(read));
+  files.updateFiles = false;
+  files.UpdatePhdFile(contig, read);
+  files.updateFiles = true;
+  read.phdRead = false;
+  read.UpdatePhdFile();
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
+  // Through the read, with its PHD file read, the file is rewritten.
+  read.phdRead = true;
+  read.UpdatePhdFile();
+  EXPECT_NE(testkit::ReadFile(PhdPath(read)), original);
+}
+
+TEST_F(PhdTags, MissingPhdFileIsReported) {
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  ASSERT_EQ(unlink(PhdPath(read).c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(files.UpdatePhdFile(contig, read), std::exception);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open file `" + PhdPath(read) + "' for reading\n");
+  EXPECT_TRUE(testkit::ListDir(dir.path()).empty());
+}
+
+// The file-size limit makes every write past its first bytes fail, also for
+// root, without filling a disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_;
+  void (*previous_)(int);
+};
+
+TEST_F(PhdTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
+  contig.SetConsensus(std::string(200, 'A'));
+  Sequence& read = AddRead("r1", std::string(200, 'A'));
+  const std::string original = testkit::ReadFile(PhdPath(read));
+  read.clipStart = 5;  // one tag more than the old file held
+  testing::internal::CaptureStderr();
+  {
+    FileSizeLimit limit(original.size());
+    EXPECT_THROW(files.UpdatePhdFile(contig, read), int);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ERROR: can not write file " + dir.path() + "/temp261221120000"), std::string::npos) << err;
+  EXPECT_NE(err.find(PhdPath(read) + " is left unchanged"), std::string::npos) << err;
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
+}
+
+}  // namespace
