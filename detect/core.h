@@ -49,6 +49,27 @@ class DetectionCore {
   bool referenceCompare = false;
 };
 
+// Whether columns, visited in increasing order, lie inside a microsatellite
+// (first and last column both included).  The in-memory pipeline moves its
+// cursor by at most one repeat per column, and a column that makes it move
+// counts as outside; the streaming pipeline's rule is exact.  Past the last
+// repeat the interval is (padded length, padded length).
+class RepeatInterval {
+ public:
+  typedef MarkedSites<RepeatSite>::Map Map;
+  // The cursor is the caller's: it is placed on the first repeat here.
+  RepeatInterval(Map& repeats, Map::iterator& cursor, long paddedLength, bool stepwise);
+  bool Inside(long column);
+
+ private:
+  void Take();  // the interval of the repeat at the cursor
+  Map& repeats_;
+  Map::iterator& cursor_;
+  long end_;
+  bool stepwise_;
+  long first_ = -1, last_ = -1;
+};
+
 // Files a SNP site at the column with one genotype record per read of the
 // contig's Column (every read's cursor stands on the column).
 void AddSnpSite(Contig& contig, long column, float score, char consensusBase, char allele, bool genotypeListed,

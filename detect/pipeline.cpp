@@ -56,6 +56,36 @@ void DetectionCore::ColumnMeans(long c) {
   }
 }
 
+RepeatInterval::RepeatInterval(Map& repeats, Map::iterator& cursor, long paddedLength, bool stepwise)
+    : repeats_(repeats), cursor_(cursor), end_(paddedLength), stepwise_(stepwise) {
+  cursor_ = repeats_.begin();
+  if (stepwise_) Take();
+}
+
+void RepeatInterval::Take() {
+  if (cursor_ == repeats_.end()) {
+    first_ = last_ = end_;
+  } else {
+    first_ = cursor_->second.position;
+    last_ = cursor_->second.end;
+  }
+}
+
+bool RepeatInterval::Inside(long c) {
+  if (stepwise_) {
+    if (c > last_) {
+      if (cursor_ != repeats_.end()) ++cursor_;
+      Take();
+      return false;
+    }
+    return c >= first_;
+  }
+  if (last_ < c) {
+    for (Take(); c > last_ && cursor_ != repeats_.end(); Take()) ++cursor_;
+  }
+  return first_ <= c && c <= last_;
+}
+
 void AddSnpSite(Contig& contig, long c, float score, char consensusBase, char allele, bool genotypeListed,
                 bool columnListed, const ManualSite* indelTag) {
   SnpSite site(c, score, consensusBase, allele);
@@ -128,14 +158,7 @@ void Contig::FindSnps(const Parameters& settings) {
   }
   const bool capRepeats = settings.microsatelliteMode == 2;
   if (settings.microsatelliteMode != 0) FindMicrosatellites(consensus, microsatellites.sites);
-  long repeatFirst = paddedLength, repeatLast = paddedLength;
-  if (capRepeats) {
-    microsatellites.cursor = microsatellites.sites.begin();
-    if (microsatellites.cursor != microsatellites.sites.end()) {
-      repeatFirst = microsatellites.cursor->second.position;
-      repeatLast = microsatellites.cursor->second.end;
-    }
-  }
+  RepeatInterval repeats(microsatellites.sites, microsatellites.cursor, paddedLength, true);
   std::cerr << "Searching for SNPs" << '\n';
   // The column loop shows its own progress from 0 %.
   ProgressMeter columnMeter(paddedLength > 0 ? static_cast<int>(paddedLength) : 1);
@@ -145,22 +168,7 @@ void Contig::FindSnps(const Parameters& settings) {
   };
   for (long c = 0; c < paddedLength; ++c) {
     columnMeter.Step(nullptr);
-    bool inside = false;
-    if (capRepeats) {
-      if (c > repeatLast) {
-        // The cursor moves by one repeat per column; this column counts as
-        // outside even when the next repeat holds it.
-        if (microsatellites.cursor != microsatellites.sites.end()) ++microsatellites.cursor;
-        if (microsatellites.cursor != microsatellites.sites.end()) {
-          repeatFirst = microsatellites.cursor->second.position;
-          repeatLast = microsatellites.cursor->second.end;
-        } else {
-          repeatFirst = repeatLast = paddedLength;
-        }
-      } else {
-        inside = c >= repeatFirst;
-      }
-    }
+    const bool inside = capRepeats && repeats.Inside(c);
     ColumnOutcome outcome;
     if (!core.ScoreColumn(c, inside, false, everyRead, outcome)) continue;
     if (outcome.score >= core.limit)

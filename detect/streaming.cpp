@@ -79,8 +79,8 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
     microsatellites.sites.clear();
     FindMicrosatellites(consensus, microsatellites.sites);
   }
-  auto repeat = microsatellites.sites.begin();
-  long repeatFirst = -1, repeatLast = -1;
+  MarkedSites<RepeatSite>::Map::iterator repeatCursor;
+  RepeatInterval repeats(microsatellites.sites, repeatCursor, paddedLength, false);
   TagCursor snpTags(manualSites);
   TagCursor indelTags(manualIndelSites);
 
@@ -162,22 +162,7 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
     if (verbose) std::cerr << "Processing sites " << scoreFrontier << " - " << n << '\n';
     for (long c = std::max(scoreFrontier, 0L); c < n; ++c) {
       meter.Step("searching for SNPs");
-      bool inside = false;
-      if (capRepeats) {
-        if (repeatLast < c) {
-          for (;;) {
-            if (repeat == microsatellites.sites.end()) {
-              repeatFirst = repeatLast = paddedLength;
-              break;
-            }
-            repeatFirst = repeat->second.position;
-            repeatLast = repeat->second.end;
-            if (c <= repeatLast) break;
-            ++repeat;
-          }
-        }
-        inside = repeatFirst <= c && c <= repeatLast;
-      }
+      const bool inside = capRepeats && repeats.Inside(c);
       // Candidates: the normalised valid reads from the scoring cursor on,
       // in padded-start order, up to the first that starts after the column.
       auto candidates = [&](auto take) {

@@ -28,6 +28,27 @@ TEST(ConsensusRebuild, MostCountedBaseTiesToTheEarlierLetter) {
   }
 }
 
+TEST(RepeatCap, InMemoryCursorLagsOneColumnBehindTheExactRule) {
+  Varisift::MarkedSites<Varisift::RepeatSite> sites;
+  for (long first : {10L, 21L}) {
+    Varisift::RepeatSite site;
+    site.position = first;
+    site.end = first + (first == 10 ? 10 : 9);  // (10, 20) and (21, 30)
+    site.unitLength = 1;
+    sites.Insert(site);
+  }
+  std::string stepwise, exact;
+  Varisift::MarkedSites<Varisift::RepeatSite>::Map::iterator cursor;
+  Varisift::RepeatInterval inMemory(sites.sites, sites.cursor, 40, true);
+  Varisift::RepeatInterval streaming(sites.sites, cursor, 40, false);
+  for (long c = 0; c < 40; ++c) {
+    stepwise += inMemory.Inside(c) ? 'x' : '.';
+    exact += streaming.Inside(c) ? 'x' : '.';
+  }
+  EXPECT_EQ(stepwise, "..........xxxxxxxxxxx.xxxxxxxxx.........");
+  EXPECT_EQ(exact, "..........xxxxxxxxxxxxxxxxxxxxx.........");
+}
+
 TEST(Orderings, ByteOrderOfReadNames) {
   const std::vector<std::string> names = {"r10", "r2", "R1", "abcd", "abc"};
   std::vector<Varisift::Genotype> genotypes(5);
