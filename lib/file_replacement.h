@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "lib/temp_file.h"
+
 namespace Varisift {
 
 class FileReplacement {
@@ -27,16 +29,15 @@ class FileReplacement {
   // target: path of the file to be replaced.  stem: the temporary file's name
   // (no directory part); a suffix is added to make it unique.
   FileReplacement(const std::string& target, const std::string& stem);
-  ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary file exclusively, empty, readable and writable by the
-  // owner only; false (errno set) when no such file can be made.
+  // Creates the temporary file exclusively and empty; false (errno set) when
+  // no such file can be made.  It is removed unless committed.
   bool Create();
 
   const std::string& TargetPath() const { return target_; }
-  const std::string& TempPath() const { return temp_; }    // "" before Create
+  const std::string& TempPath() const { return temp_.Path(); }  // "" before Create
   std::string BackupPath() const { return target_ + ".bak"; }
 
   // Puts the completely written and closed temporary file in place of the
@@ -53,8 +54,7 @@ class FileReplacement {
  private:
   std::string target_;  // file to replace
   std::string stem_;    // base name of the temporary file
-  std::string temp_;    // path of the temporary file once created
-  bool committed_ = false;
+  TempFile temp_;       // the new text, removed unless committed
 };
 
 // The directory part of a path, with its final '/', or "" for a bare name.

@@ -1,12 +1,13 @@
-#include "tools/chromaprep/temp_file.h"
+#include "lib/temp_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-namespace Chromaprep {
+namespace Varisift {
 
 TempFile::~TempFile() { Remove(); }
 
@@ -36,6 +37,8 @@ void TempFile::Close() {
 bool TempFile::MoveTo(const std::string& target) {
   Close();
   if (path_.empty()) return false;
+  struct stat old;
+  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) chmod(path_.c_str(), old.st_mode & 07777);
   if (std::rename(path_.c_str(), target.c_str()) != 0) {
     Remove();
     return false;
@@ -50,4 +53,4 @@ void TempFile::Remove() {
   path_.clear();
 }
 
-}  // namespace Chromaprep
+}  // namespace Varisift

@@ -1,14 +1,15 @@
-// Chromaprep::TempFile: a temporary file that is created exclusively (never an
+// Varisift::TempFile: a temporary file that is created exclusively (never an
 // existing file or a link) and always removed, unless it was moved into place.
 //
-// Used for the decompressed copy of a gzip-compressed chromatogram and for the
-// output files, which are written completely into a temporary file in their own
-// directory and then renamed over their final name in one step.
+// Every file the programs write or rewrite is first written completely into a
+// temporary file in its own directory and then renamed over its final name in
+// one step (FileReplacement adds the ".bak" protocol for project files); the
+// conversion tool also keeps its decompressed chromatograms in one.
 #pragma once
 
 #include <string>
 
-namespace Chromaprep {
+namespace Varisift {
 
 class TempFile {
  public:
@@ -27,8 +28,9 @@ class TempFile {
   int Descriptor() const { return fd_; }
   void Close();  // closes the descriptor, keeps the file
 
-  // Closes the file and renames it to target; false (and the file removed)
-  // when the rename fails.
+  // Closes the file and renames it to target, giving it the permission bits of
+  // the file it replaces when there is one; false (and the file removed) when
+  // the rename fails.
   bool MoveTo(const std::string& target);
 
   void Remove();  // closes and deletes the file now
@@ -38,4 +40,4 @@ class TempFile {
   int fd_ = -1;
 };
 
-}  // namespace Chromaprep
+}  // namespace Varisift

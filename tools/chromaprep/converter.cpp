@@ -14,7 +14,8 @@
 #include "lib/progress_meter.h"
 #include "lib/vector.h"
 #include "tools/chromaprep/peak_analysis.h"
-#include "tools/chromaprep/temp_file.h"
+#include "lib/file_replacement.h"
+#include "lib/temp_file.h"
 #include "tools/chromaprep/trace_reader.h"
 
 namespace Chromaprep {
@@ -28,10 +29,9 @@ std::string Text(const Varisift::Str& s) { return std::string(s.data, static_cas
 // file under that name.  False when anything fails; nothing is left behind.
 template <class Fill>
 bool WriteOutput(const std::string& target, Fill fill) {
-  const std::string::size_type slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  TempFile temp;
+  const std::string dir = Varisift::DirectoryOf(target);
+  const std::string name = target.substr(dir.size());
+  Varisift::TempFile temp;
   if (!temp.Create(dir, "." + name + ".tmp")) return false;
   temp.Close();
   Varisift::FileWriter out(65536);

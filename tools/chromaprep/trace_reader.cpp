@@ -9,7 +9,7 @@
 
 #include "lib/date.h"
 #include "tools/chromaprep/gunzip.h"
-#include "tools/chromaprep/temp_file.h"
+#include "lib/temp_file.h"
 
 namespace Chromaprep {
 
@@ -52,7 +52,7 @@ bool IsRegularFile(const char* path) {
 
 // The directory that holds the decompressed copy: the working directory, or,
 // when no file can be made there, the system's temporary directory.
-bool CreateDecompressionFile(TempFile& temp, const std::string& stem) {
+bool CreateDecompressionFile(Varisift::TempFile& temp, const std::string& stem) {
   if (temp.Create("", stem)) return true;
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
@@ -106,7 +106,7 @@ bool TraceReader::Read(Varisift::Str& name) {
 
   bool ok;
   if (compressed) {
-    TempFile temp;  // removed when this block ends, whatever happens
+    Varisift::TempFile temp;  // removed when this block ends, whatever happens
     ok = IsRegularFile(path.data) && CreateDecompressionFile(temp, tempName.data) &&
          Gunzip(std::string(path.data, path.length), temp.Descriptor());
     temp.Close();

@@ -13,6 +13,7 @@
 
 #include "lib/date.h"
 #include "lib/directory.h"
+#include "lib/file_replacement.h"
 #include "lib/paths.h"
 #include "tools/common/scf.h"
 #include "tools/fauxtrace/synthetic_trace.h"
@@ -176,21 +177,11 @@ bool SyntheticTraceWriter::Begin(const Str& path) {
   // A hidden name beside the target: directory listings pass over it, and the
   // final rename never crosses file systems.
   const std::string target(path.data);
-  const std::string::size_type slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string stem = dir + "." + target.substr(dir.size()) + "." +
-                           std::to_string(static_cast<long>(getpid())) + ".tmp";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = attempt == 0 ? stem : stem + std::to_string(attempt);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      tempPath_ = temp;
-      if (Open(tempPath_)) return true;
-      unlink(tempPath_.data);
-      break;
-    }
-    if (errno != EEXIST) break;
+  const std::string dir = DirectoryOf(target);
+  if (temp_.Create(dir, "." + target.substr(dir.size()) + ".tmp")) {
+    temp_.Close();
+    if (Open(Str(temp_.Path()))) return true;
+    temp_.Remove();
   }
   std::cout.flush();
   std::cerr << "\nERROR: can not write file " << path << ": " << std::strerror(errno)
@@ -200,25 +191,17 @@ bool SyntheticTraceWriter::Begin(const Str& path) {
 
 bool SyntheticTraceWriter::Finish(const Str& path) {
   Close();
-  bool ok = !Failed();
-  int error = ok ? 0 : EIO;
-  if (ok) {
+  int error = EIO;
+  if (!Failed()) {
     // The new file keeps the permissions of the one it replaces.
-    struct stat old;
-    if (stat(path.data, &old) == 0 && S_ISREG(old.st_mode))
-      chmod(tempPath_.data, old.st_mode & 07777);
-    if (std::rename(tempPath_.data, path.data) != 0) {
-      ok = false;
-      error = errno;
-    }
+    if (temp_.MoveTo(path.data)) return true;
+    error = errno;
   }
-  if (!ok) {
-    unlink(tempPath_.data);
-    std::cout.flush();
-    std::cerr << "\nERROR: can not write file " << path << ": " << std::strerror(error)
-              << std::endl;
-  }
-  return ok;
+  temp_.Remove();
+  std::cout.flush();
+  std::cerr << "\nERROR: can not write file " << path << ": " << std::strerror(error)
+            << std::endl;
+  return false;
 }
 
 }  // namespace Varisift

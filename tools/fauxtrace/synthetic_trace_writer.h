@@ -19,6 +19,7 @@
 #pragma once
 
 #include "lib/file_writer.h"
+#include "lib/temp_file.h"
 #include "lib/str.h"
 
 namespace Varisift {
@@ -68,7 +69,7 @@ class SyntheticTraceWriter : public FileWriter {
   // temporary file is removed, the failure reported and the result false.
   bool Finish(const Str& path);
 
-  Str tempPath_;  // the temporary file being written
+  TempFile temp_;  // the temporary file being written
 };
 
 }  // namespace Varisift
