@@ -271,6 +271,27 @@ TEST(Pipeline, ManualColumnTagsForceSites) {
   }
 }
 
+TEST(Pipeline, ManualIndelTagsForceSitesInTheStreamingPipeline) {
+  testkit::TempDir dir;
+  MakeProject(dir, kBase, "rc columnindeltag indelMark\ntag indelMark 45 46 gap here\n");
+  const testkit::RunResult streaming = Varisift(dir, {"-source", "/_", "-update", "off"});
+  ASSERT_EQ(streaming.status, 0) << streaming.err;
+  EXPECT_EQ(PolySites(streaming.out), "45:CC 60:AG 80:GT ");
+  const std::vector<std::string> indel = Block(streaming.out, "ctg1", "COLUMNINDEL");
+  ASSERT_EQ(indel.size(), 8u);
+  for (const std::string& line : indel) {
+    const std::vector<std::string> w = Words(line);
+    ASSERT_EQ(w.size(), 4u) << line;
+    EXPECT_EQ(w[0], "45");
+    EXPECT_EQ(w[3], "indelMark");
+  }
+  // The in-memory pipeline forces no site at manual indel tags.
+  const testkit::RunResult inMemory = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", "off"});
+  ASSERT_EQ(inMemory.status, 0) << inMemory.err;
+  EXPECT_EQ(PolySites(inMemory.out), "60:AG 80:GT ");
+  EXPECT_TRUE(Block(inMemory.out, "ctg1", "COLUMNINDEL").empty());
+}
+
 TEST(Pipeline, RepeatCapLowersScoresInsideMicrosatellites) {
   // A homozygous variant inside a run of twelve A's.
   const char description[] =
