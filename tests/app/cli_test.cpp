@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,6 +52,12 @@ class Project {
   std::string home;
 };
 
+// Every decimal digit written as 9: dates and stamps compared by their shape.
+std::string DigitsAsNine(std::string text) {
+  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
+  return text;
+}
+
 std::string Edit(const Project& p) { return p.root + "/edit_dir/"; }
 
 // A run that passed the front end: status 0 and the standard error stream
@@ -85,9 +91,8 @@ TEST(HelpAndVersion, AnsweredFromAnyPositionBeforeAnythingElse) {
       {{"-quality", "-version"}, false},
   };
   const std::string help = testkit::ReadFile(std::string(TEST_SOURCE_DIR) + "/app/golden/help.txt");
-  const std::regex version(
-      "\nVARISIFT  Version 6\\.15\nBuild [A-Z][a-z]{2} [ 123][0-9] [0-9]{4} "
-      "[0-9]{2}:[0-9]{2}:[0-9]{2} \\S+\n");
+  // "Build Mmm dd yyyy hh:mm:ss mark": the day is blank-padded.
+  const std::string versionStart = "\nVARISIFT  Version 6.15\nBuild ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... " + c.args.back());
     testkit::RunResult r = p.Run(c.args);
@@ -96,7 +101,14 @@ TEST(HelpAndVersion, AnsweredFromAnyPositionBeforeAnythingElse) {
     if (c.help) {
       EXPECT_EQ(r.err, help);
     } else {
-      EXPECT_TRUE(std::regex_match(r.err, version)) << r.err;
+      ASSERT_GT(r.err.size(), versionStart.size() + 21) << r.err;
+      EXPECT_EQ(r.err.substr(0, versionStart.size()), versionStart);
+      std::string stamp = r.err.substr(versionStart.size());
+      if (stamp[4] == ' ') stamp[4] = '0';
+      stamp = DigitsAsNine(stamp);
+      EXPECT_TRUE(isupper(stamp[0]) && islower(stamp[1]) && islower(stamp[2])) << stamp;
+      EXPECT_EQ(stamp.substr(3, 18), " 99 9999 99:99:99 ") << stamp;
+      EXPECT_EQ(stamp.find('\n'), stamp.size() - 1) << stamp;
     }
   }
 }

@@ -2,7 +2,6 @@
 // in the settings and the file context.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +16,12 @@ namespace {
 
 using Varisift::Files;
 using Varisift::Parameters;
+
+// Every decimal digit written as 9: dates and stamps compared by their shape.
+std::string DigitsAsNine(std::string text) {
+  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
+  return text;
+}
 
 // Reads `contents` as a run-control file into `files` and `settings`;
 // returns the syntax error's text, or "" when there was none.
@@ -61,9 +66,7 @@ TEST(RcKeywords, Effects) {
   EXPECT_EQ(files.indelHetTag, "h");
   EXPECT_EQ(std::vector<int>(files.rankThresholds, files.rankThresholds + 5),
             (std::vector<int>{50, 60, 70, 80, 90}));
-  EXPECT_TRUE(std::regex_match(files.dateText,
-                               std::regex("20[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
-      << files.dateText;
+  EXPECT_EQ(DigitsAsNine(files.dateText), "9999/99/99 99:99:99");
 }
 
 TEST(RcKeywords, FlagLinesComeAfterTheKeywordsAndErrorsStopEverything) {

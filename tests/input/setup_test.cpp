@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,12 @@ namespace {
 
 using Varisift::Files;
 using Varisift::Parameters;
+
+// Every decimal digit written as 9: dates and stamps compared by their shape.
+std::string DigitsAsNine(std::string text) {
+  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
+  return text;
+}
 
 Parameters AppDefaults() {
   Parameters p;
@@ -141,9 +146,9 @@ TEST(SetUp, DirectoriesAndPaths) {
   EXPECT_EQ(std::string(files->tagType.data), "genotype");
   EXPECT_EQ(files->verbosity, 2);
   EXPECT_FALSE(files->updateFiles);
-  EXPECT_TRUE(std::regex_match(std::string(files->tempFile.data),
-                               std::regex(root + "/edit_dir/temp[0-9]{12}")))
-      << files->tempFile.data;
+  const std::string temp = files->tempFile.data;
+  EXPECT_EQ(temp.substr(0, root.size()), root);
+  EXPECT_EQ(DigitsAsNine(temp.substr(root.size())), "/edit_dir/temp999999999999");
   EXPECT_EQ(files->output, &std::cout);
 }
 
@@ -175,8 +180,7 @@ TEST(Files, ConstructionDefaults) {
   EXPECT_EQ(files.indelHetTag, "heterozygoteIndel");
   EXPECT_EQ(std::vector<int>(files.rankThresholds, files.rankThresholds + 5),
             (std::vector<int>{99, 95, 90, 70, 50}));
-  EXPECT_TRUE(std::regex_match(files.dateText,
-                               std::regex("[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+  EXPECT_EQ(DigitsAsNine(files.dateText), "99/99/99 99:99:99");
   EXPECT_TRUE(files.columnTags.empty());
 }
 
