@@ -449,15 +449,27 @@ TEST(AceReader, IndexedTagsMatchReadingOn) {
       "}\n";
   const std::string endings[] = {"", "CT{\nc9 snp x 1\n}\nCT{\nc1 snp consed 1 1\n}\n", "CT{\n",
                                  "CT{\nc1 snp consed 1 1\n"};
+  StringTrue all;
+  // A project on the text with snp column tags and verified tags, and a
+  // reader that has run its index pass.
+  struct Indexed {
+    Fixture f;
+    AceReader reader;
+    std::unique_ptr<std::vector<ContigSpec> > specs;
+    Indexed(const std::string& text, const StringPredicate* filter)
+        : f(text), reader(f.path.c_str(), f.parameters, f.files, filter) {
+      f.files.columnTags.insert("snp");
+      f.files.verifiedTags.insert("verified");
+      testing::internal::CaptureStderr();
+      specs.reset(reader.ContigSpecs());
+      testing::internal::GetCapturedStderr();
+    }
+  };
   for (const std::string& ending : endings) {
-    Fixture f(contigs + tags + ending);
-    f.files.columnTags.insert("snp");
-    f.files.verifiedTags.insert("verified");
-    StringTrue all;
-    AceReader indexed(f.path.c_str(), f.parameters, f.files, &all);
-    testing::internal::CaptureStderr();
-    std::unique_ptr<std::vector<ContigSpec> > specs(indexed.ContigSpecs());
-    testing::internal::GetCapturedStderr();
+    Indexed run(contigs + tags + ending, &all);
+    Fixture& f = run.f;
+    AceReader& indexed = run.reader;
+    const std::vector<ContigSpec>* specs = run.specs.get();
     ASSERT_EQ(specs->size(), 3u);
     for (const ContigSpec& spec : *specs) {
       AceReader fresh(f.path.c_str(), f.parameters, f.files, &all);
@@ -479,15 +491,10 @@ TEST(AceReader, IndexedTagsMatchReadingOn) {
   }
   // The plain file: c1 gets its own tag at 2, the last snp tag at 3 (with the
   // comment), the verified tag; c2 its tag after its CO line.
-  Fixture f(contigs + tags);
-  f.files.columnTags.insert("snp");
-  f.files.verifiedTags.insert("verified");
-  StringTrue all;
-  AceReader reader(f.path.c_str(), f.parameters, f.files, &all);
+  Indexed run(contigs + tags, &all);
   testing::internal::CaptureStderr();
-  std::unique_ptr<std::vector<ContigSpec> > specs(reader.ContigSpecs());
-  std::unique_ptr<Contig> c1(reader.ReadContig((*specs)[0]));
-  std::unique_ptr<Contig> c2(reader.ReadContig((*specs)[1]));
+  std::unique_ptr<Contig> c1(run.reader.ReadContig((*run.specs)[0]));
+  std::unique_ptr<Contig> c2(run.reader.ReadContig((*run.specs)[1]));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Summary(*c1), "c1 reads r1@" + std::to_string(contigs.find("ACGT\n\nQA")) +
                               " | 0-3:verified: | 1-1:snp: 2-2:snp:CT{\nc1 snp consed 4 4\nCO c3 is a comment line\n |");
