@@ -155,6 +155,12 @@ TEST(Contig, ConstructionConsensusLookupSort) {
   for (Sequence* s : contig) order.push_back(s->readIndex);
   EXPECT_EQ(order, (std::vector<long>{1, 0, 2}));
 
+  // The PHD rewrite of a contig without reads says nothing.
+  testing::internal::CaptureStderr();
+  Contig empty(nullptr);
+  empty.UpdateSequenceFiles(true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
   ContigConsensusTags tags(contig);
   EXPECT_EQ(tags.contigName, "c1");
   EXPECT_TRUE(tags.snpSites.empty());
