@@ -88,7 +88,12 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
   meter.Reset();
   samples.reserve(total);
   long held = 0, peak = 0;
-  size_t load = 0, analysis = 0, normalised = 0, scoring = 0, released = 0;
+  size_t load = 0, analysis = 0, normalised = 0, released = 0;
+  // The normalised valid reads that may still cover the next column, in
+  // padded-start order: each column is offered only these, so its work grows
+  // with the reads around it, not with the reads behind a long one.
+  std::vector<Sequence*> active;
+  size_t activated = 0;
   long consensusFrontier = 0, meansFrontier = 0, scoreFrontier = 0;
 
   auto release = [&](Sequence* read) {
@@ -163,14 +168,18 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
     for (long c = std::max(scoreFrontier, 0L); c < n; ++c) {
       meter.Step("searching for SNPs");
       const bool inside = capRepeats && repeats.Inside(c);
-      // Candidates: the normalised valid reads from the scoring cursor on,
-      // in padded-start order, up to the first that starts after the column.
+      // Candidates: the normalised valid reads, in padded-start order, up to
+      // the first that starts after the column.  Reads that end before it
+      // cover nothing here and leave the list.
+      while (activated < normalised) {
+        Sequence* read = ordered[activated++];
+        if (read->valid) active.push_back(read);
+      }
+      active.erase(std::remove_if(active.begin(), active.end(), [c](const Sequence* read) { return EndOf(read) < c; }),
+                   active.end());
       auto candidates = [&](auto take) {
-        while (scoring < normalised && (!ordered[scoring]->valid || EndOf(ordered[scoring]) < c)) ++scoring;
-        const bool stopEarly = normalised < total;
-        for (size_t k = scoring; k < normalised; ++k) {
-          Sequence* read = ordered[k];
-          if (stopEarly && read->valid && read->paddedStart > c) break;
+        for (Sequence* read : active) {
+          if (read->paddedStart > c) break;
           take(read);
         }
       };
