@@ -1,0 +1,283 @@
+// Black-box runs of varisift that write tags back into projects made by the
+// fixture generator and into a copy of a real project: what changes, what
+// stays byte for byte, backups, updating off, write failures, and an
+// independent reader (Biopython) reading the rewritten files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testkit.h"
+
+namespace {
+
+// Four individuals, one read per strand each: a homozygous G at 60, b
+// heterozygous G at 80; the ACE file carries a tag of another program.
+const char kProject[] =
+    "seed 5\n"
+    "project demo\n"
+    "contig ctg1\n"
+    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
+    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
+    "tag comment 5 9 a user note\n"
+    "individual a\n hom 60 G\n"
+    "individual b\n het 80 G\n"
+    "individual c\n"
+    "individual d\n";
+
+const char* const kDirs[] = {"edit_dir", "phd_dir", "poly_dir"};
+
+std::string MakeProject(const testkit::TempDir& dir, const std::string& description) {
+  testkit::WriteFile(dir / "fixture.txt", description);
+  const testkit::RunResult made = testkit::Run(FIXTURE_BIN, {dir / "fixture.txt", dir / "project"}, dir.path());
+  EXPECT_EQ(made.status, 0) << made.err;
+  return dir / "project";
+}
+
+testkit::RunResult Varisift(const std::string& project, std::vector<std::string> args) {
+  return testkit::Run(VARISIFT_BIN, args, project);
+}
+
+// Every file of the project's three directories by relative path.
+std::map<std::string, std::string> Snapshot(const std::string& project) {
+  std::map<std::string, std::string> files;
+  for (const char* sub : kDirs) {
+    for (const std::string& name : testkit::ListDir(project + "/" + sub)) {
+      files[std::string(sub) + "/" + name] = testkit::ReadFile(project + "/" + sub + "/" + name);
+    }
+  }
+  return files;
+}
+
+// The run dates of the program's own tags.
+std::string MaskDates(const std::string& text) {
+  return testkit::Mask(text, {"DATE: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d", " variSift (\\d+) (\\d+) \\d{6}:\\d{6}"});
+}
+
+// The program's own read tags of a PHD file: "TYPE@START-END" each.
+std::string ReadTags(const std::string& phd) {
+  std::string out;
+  std::istringstream in(phd);
+  std::string line, type;
+  bool own = false;
+  while (std::getline(in, line)) {
+    if (line == "BEGIN_TAG") own = false;
+    if (line.rfind("TYPE: ", 0) == 0) type = line.substr(6);
+    if (line == "SOURCE: variSift") own = true;
+    if (own && line.rfind("UNPADDED_READ_POS: ", 0) == 0) {
+      std::string range = line.substr(19);
+      std::replace(range.begin(), range.end(), ' ', '-');
+      out += type + "@" + range + " ";
+    }
+  }
+  return out;
+}
+
+// The program's own consensus tags of an ACE file: "contig type start end" lines.
+std::string ConsensusTags(const std::string& ace) {
+  std::string out;
+  std::istringstream in(ace);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line != "CT{" || !std::getline(in, line)) continue;
+    std::istringstream words(line);
+    std::string contig, type, source, start, end;
+    words >> contig >> type >> source >> start >> end;
+    if (source == "variSift") out += contig + " " + type + " " + start + " " + end + "\n";
+  }
+  return out;
+}
+
+// The text with its blank lines at the end cut back to one line end.
+std::string Trimmed(std::string text) {
+  while (text.size() > 1 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
+  return text;
+}
+
+TEST(TagsProject, TagsAreAddedAndARerunChangesOnlyTheirDates) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Updated the PHD files.\nUpdating the ACE file " + project + "/edit_dir/demo.ace.1\n"),
+            std::string::npos)
+      << run.err;
+  const auto once = Snapshot(project);
+  ASSERT_EQ(once.size(), original.size());  // no backup, no temporary file
+
+  // The ACE file: the old text, then this run's tags, one per site.
+  const std::string oldAce = original.at("edit_dir/demo.ace.1");
+  const std::string newAce = once.at("edit_dir/demo.ace.1");
+  const std::string kept = Trimmed(oldAce);
+  ASSERT_EQ(newAce.substr(0, kept.size()), kept);
+  EXPECT_EQ(ConsensusTags(newAce.substr(kept.size())), "ctg1 variSiftRank1 60 60\nctg1 variSiftRank2 80 80\n");
+  EXPECT_EQ(ConsensusTags(newAce), ConsensusTags(newAce.substr(kept.size())));
+
+  // Each PHD file: the old text up to END_SEQUENCE, then the read's tags.
+  for (const auto& file : original) {
+    if (file.first.rfind("phd_dir/", 0) != 0) continue;
+    const std::string head = file.second.substr(0, file.second.rfind("END_SEQUENCE"));
+    EXPECT_EQ(once.at(file.first).substr(0, head.size()), head) << file.first;
+    EXPECT_EQ(once.at(file.first).substr(once.at(file.first).size() - 14), "\nEND_SEQUENCE\n");
+  }
+  EXPECT_EQ(ReadTags(once.at("phd_dir/ctg1_a_1_F.phd.1")),
+            "homozygoteGG@60-60 homozygoteTT@80-80 dataNeeded@1-4 dataNeeded@115-118 ");
+  EXPECT_EQ(ReadTags(once.at("phd_dir/ctg1_b_2_R.phd.1")),
+            "homozygoteAA@59-59 heterozygoteGT@39-39 dataNeeded@1-4 dataNeeded@115-118 ");
+  EXPECT_EQ(once.at("poly_dir/ctg1_a_1_F.poly"), original.at("poly_dir/ctg1_a_1_F.poly"));
+
+  const testkit::RunResult again = Varisift(project, {"-source", "/_"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const auto twice = Snapshot(project);
+  ASSERT_EQ(twice.size(), once.size());
+  for (const auto& file : once) EXPECT_EQ(MaskDates(twice.at(file.first)), MaskDates(file.second)) << file.first;
+}
+
+TEST(TagsProject, KeepLeavesEachOldFileAsBackup) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-keep"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto after = Snapshot(project);
+  for (const auto& file : original) {
+    if (file.first.rfind("poly_dir/", 0) == 0) continue;
+    ASSERT_EQ(after.count(file.first + ".bak"), 1u) << file.first;
+    EXPECT_EQ(after.at(file.first + ".bak"), file.second) << file.first;
+  }
+  EXPECT_EQ(after.size(), original.size() + 9);  // one ACE and eight PHD backups
+}
+
+TEST(TagsProject, UpdateOffWritesNothing) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-update", "off", "-indel"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Not updating the PHD files.\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Not updating the ACE file.\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Updating the ACE file"), std::string::npos) << run.err;
+  EXPECT_TRUE(Snapshot(project) == original);
+}
+
+TEST(TagsProject, WithIndelDetectionEveryReadIsRewrittenAtTheContigEnd) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-indel"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Updated the PHD files.\n"), std::string::npos) << run.err;
+  const auto after = Snapshot(project);
+  EXPECT_EQ(after.size(), 17u);
+  EXPECT_EQ(ReadTags(after.at("phd_dir/ctg1_a_1_F.phd.1")),
+            "homozygoteGG@60-60 homozygoteTT@80-80 dataNeeded@1-4 dataNeeded@115-118 ");
+}
+
+TEST(TagsProject, ReadWithoutPhdFileGetsNone) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, std::string(kProject) + "missing phd ctg1_c_1_F\nmissing poly ctg1_d_1_F\n");
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto after = Snapshot(project);
+  EXPECT_EQ(after.count("phd_dir/ctg1_c_1_F.phd.1"), 0u);
+  EXPECT_EQ(after.size(), original.size());
+  // The read without a POLY file was read from its PHD file: it is marked
+  // as needing data over its whole length.
+  EXPECT_EQ(ReadTags(after.at("phd_dir/ctg1_d_1_F.phd.1")), "dataNeeded@1-118 ");
+}
+
+// Runs varisift with writes to files limited to `bytes` each, which makes
+// the rewrite of any larger file fail, also for root.
+testkit::RunResult RunWithFileSizeLimit(const std::string& project, rlim_t bytes) {
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = bytes;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  testkit::RunResult run = Varisift(project, {"-source", "/_"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  return run;
+}
+
+TEST(TagsProject, FailedWritesLeaveTheOriginalsAndNoTemporaryFile) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const auto original = Snapshot(project);
+
+  // A PHD rewrite fails: the run ends at once.
+  testkit::RunResult run = RunWithFileSizeLimit(project, 1024);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ERROR: can not write file " + project + "/phd_dir/temp"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("VARISIFT is terminating."), std::string::npos) << run.err;
+  EXPECT_TRUE(Snapshot(project) == original);
+
+  // Every PHD file fits, the new ACE file does not.
+  testkit::TempDir sizing;
+  const std::string measured = MakeProject(sizing, kProject);
+  ASSERT_EQ(Varisift(measured, {"-source", "/_"}).status, 0);
+  size_t largestPhd = 0;
+  size_t newAce = 0;
+  for (const auto& file : Snapshot(measured)) {
+    if (file.first.rfind("phd_dir/", 0) == 0) largestPhd = std::max(largestPhd, file.second.size());
+    if (file.first == "edit_dir/demo.ace.1") newAce = file.second.size();
+  }
+  ASSERT_LT(largestPhd, newAce);
+  run = RunWithFileSizeLimit(project, largestPhd);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ERROR: cannot write file " + project + "/edit_dir/temp"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(project + "/edit_dir/demo.ace.1 is left unchanged"), std::string::npos) << run.err;
+  const auto after = Snapshot(project);
+  EXPECT_EQ(after.size(), original.size());
+  EXPECT_EQ(after.at("edit_dir/demo.ace.1"), original.at("edit_dir/demo.ace.1"));
+  EXPECT_NE(after.at("phd_dir/ctg1_a_1_F.phd.1"), original.at("phd_dir/ctg1_a_1_F.phd.1"));
+}
+
+// ---- an independent reader ----
+
+// Runs the Biopython check on a project before (copy) and after the run;
+// returns the own consensus tags it saw, or skips the test.
+void ExpectBiopythonReadsTheSame(const std::string& before, const std::string& after, const std::string& ace) {
+  const testkit::RunResult check = testkit::Run(
+      "/usr/bin/python3", {std::string(TEST_SOURCE_DIR) + "/report/tags/interop_check.py", before, after, ace}, "");
+  if (check.status == 77 || check.status == 127) GTEST_SKIP() << "Biopython is not installed for /usr/bin/python3";
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, ConsensusTags(testkit::ReadFile(after + "/edit_dir/" + ace)));
+  EXPECT_FALSE(check.out.empty());
+}
+
+TEST(TagsInterop, BiopythonReadsTheRewrittenFixture) {
+  testkit::TempDir dir, copy;
+  const std::string project = MakeProject(dir, kProject);
+  const std::string before = MakeProject(copy, kProject);  // same description, same bytes
+  ASSERT_EQ(Varisift(project, {"-source", "/_", "-indel"}).status, 0);
+  ExpectBiopythonReadsTheSame(before, project, "demo.ace.1");
+}
+
+TEST(TagsInterop, BiopythonReadsTheRewrittenRealProject) {
+  const std::string shared = testkit::SharedData();
+  if (shared.empty()) GTEST_SKIP() << "the shared data folder is absent";
+  testkit::TempDir dir;
+  const std::string source = shared + "/projects/achlo";
+  for (const std::string& copy : {dir / "before", dir / "after"}) {
+    for (const char* sub : kDirs) {
+      for (const std::string& name : testkit::ListDir(source + "/" + sub)) {
+        testkit::WriteFile(copy + "/" + sub + "/" + name, testkit::ReadFile(source + "/" + sub + "/" + name));
+      }
+    }
+  }
+  const testkit::RunResult run = Varisift(dir / "after", {"-source", "/_"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectBiopythonReadsTheSame(dir / "before", dir / "after", "achlo.ace");
+}
+
+}  // namespace
