@@ -3,9 +3,6 @@
 // file (backup, failures, updating off).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "input/parameters.h"
 #include "model/consensus_tags.h"
 #include "support/testkit.h"
+#include "report/tags/file_size_limit.h"
 
 namespace {
 
@@ -164,27 +162,35 @@ TEST_F(AceTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
   std::string old = kBody;
   for (int i = 0; i < 100; ++i) old += "RD r" + std::to_string(i) + " 10 0 0\nACGTACGTAC\n\n";
   testkit::WriteFile(files.aceFile, old);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lowered = saved;
-  lowered.rlim_cur = 512;  // every write past 512 bytes fails, also for root
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
   testing::internal::CaptureStderr();
-  setrlimit(RLIMIT_FSIZE, &lowered);
   bool thrown = false;
-  try {
-    files.UpdateAceFile({});
-  } catch (int) {
-    thrown = true;
+  {
+    FileSizeLimit limit(512);  // every write past 512 bytes fails
+    try {
+      files.UpdateAceFile({});
+    } catch (int) {
+      thrown = true;
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
   err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(thrown);
   EXPECT_NE(err.find("ERROR: cannot write file " + dir.path() + "/temp261221120000"), std::string::npos) << err;
   EXPECT_NE(err.find(files.aceFile + " is left unchanged"), std::string::npos) << err;
   EXPECT_EQ(testkit::ReadFile(files.aceFile), old);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"p.ace.1"});
+}
+
+TEST_F(AceTags, BackupNameBlockedLeavesTheOriginal) {
+  const std::string old = std::string(kBody) + "\nCT{\nc1 x variSift 1 1 d\n}\n";
+  testkit::WriteFile(files.aceFile, old);
+  testkit::WriteFile(files.aceFile + ".bak/x", "");  // a directory: nothing can be renamed onto it
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(files.UpdateAceFile({}), int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updating the ACE file " + files.aceFile +
+                                                        "\nERROR: cannot rename " + files.aceFile + " to " +
+                                                        files.aceFile + ".bak\n");
+  EXPECT_EQ(testkit::ReadFile(files.aceFile), old);
+  EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"p.ace.1", "p.ace.1.bak"}));
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // (backup, permission bits, failures).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <exception>
@@ -17,6 +15,7 @@
 #include "model/contig.h"
 #include "model/sequence.h"
 #include "support/testkit.h"
+#include "report/tags/file_size_limit.h"
 
 namespace {
 
@@ -359,27 +358,6 @@ TEST_F(PhdTags, MissingPhdFileIsReported) {
   EXPECT_TRUE(testkit::ListDir(dir.path()).empty());
 }
 
-// The file-size limit makes every write past its first bytes fail, also for
-// root, without filling a disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_;
-  void (*previous_)(int);
-};
-
 TEST_F(PhdTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
   contig.SetConsensus(std::string(200, 'A'));
   Sequence& read = AddRead("r1", std::string(200, 'A'));
@@ -395,6 +373,19 @@ TEST_F(PhdTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
   EXPECT_NE(err.find(PhdPath(read) + " is left unchanged"), std::string::npos) << err;
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
+}
+
+TEST_F(PhdTags, BackupNameBlockedLeavesTheOriginal) {
+  contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
+  Sequence& read = AddRead("r1", "ACGTACGTAC");
+  const std::string original = testkit::ReadFile(PhdPath(read));
+  testkit::WriteFile(PhdPath(read) + ".bak/x", "");  // a directory: nothing can be renamed onto it
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(files.UpdatePhdFile(contig, read), int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERROR: can not rename " + PhdPath(read) + " to " + PhdPath(read) + ".bak\n");
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
+  EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"r1.phd.1", "r1.phd.1.bak"}));
 }
 
 }  // namespace

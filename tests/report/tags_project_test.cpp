@@ -4,17 +4,14 @@
 // independent reader (Biopython) reading the rewritten files.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/testkit.h"
+#include "report/tags/file_size_limit.h"
 
 namespace {
 
@@ -197,16 +194,8 @@ TEST(TagsProject, ReadWithoutPhdFileGetsNone) {
 // Runs varisift with writes to files limited to `bytes` each, which makes
 // the rewrite of any larger file fail, also for root.
 testkit::RunResult RunWithFileSizeLimit(const std::string& project, rlim_t bytes) {
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lowered = saved;
-  lowered.rlim_cur = bytes;
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &lowered);
-  testkit::RunResult run = Varisift(project, {"-source", "/_"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
-  return run;
+  FileSizeLimit limit(bytes);
+  return Varisift(project, {"-source", "/_"});
 }
 
 TEST(TagsProject, FailedWritesLeaveTheOriginalsAndNoTemporaryFile) {
