@@ -28,13 +28,13 @@ class Words {
 
   bool Next(std::string& word) {
     const std::size_t n = line_.size();
-    while (at_ < n && std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    while (at_ < n && IsSpace(line_[at_])) ++at_;
     if (at_ >= n) {
       word.clear();
       return false;
     }
     const std::size_t start = at_;
-    while (at_ < n && !std::isspace(static_cast<unsigned char>(line_[at_]))) ++at_;
+    while (at_ < n && !IsSpace(line_[at_])) ++at_;
     word.assign(line_, start, at_ - start);
     return true;
   }

@@ -25,8 +25,6 @@ bool Opens(const std::string& path) {
   return test.is_open();
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // Splits a line into words, remembering where each word ends, so that the
 // rest of a line after its keyword can be taken as written.
 class LineWords {

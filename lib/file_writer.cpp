@@ -11,9 +11,6 @@ namespace {
 
 const int kDefaultBuffer = 1024;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool PathExists(const char* path) {
   struct stat info;

@@ -34,7 +34,6 @@ char* NewBuffer(long long bytes) {
   return new char[static_cast<std::size_t>(bytes)];
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // strlen for the argument texts; a null pointer is an invalid parameter.

@@ -18,6 +18,11 @@
 
 namespace Varisift {
 
+// White space as the C library's isspace sees it in the C locale (blank, tab,
+// newline, vertical tab, form feed, carriage return), without the locale
+// lookup: the readers test every character of every line with it.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 class Str {
  public:
   char* data;     // the buffer; never null; NUL right after the text

@@ -10,8 +10,6 @@ namespace Varisift {
 
 namespace {
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // Copies n characters into the caller's piece string: a buffer too small for
 // them is replaced by one of twice their length (its text is not kept);
 // otherwise the buffer is reused.

@@ -47,9 +47,9 @@ std::vector<std::string> OptionWords(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const char* p = argv[i];
     while (*p != '\0') {
-      while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+      while (*p != '\0' && IsSpace(*p)) ++p;
       const char* start = p;
-      while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+      while (*p != '\0' && !IsSpace(*p)) ++p;
       if (p > start) words.emplace_back(start, p);
     }
   }
@@ -81,7 +81,7 @@ class FastaRun {
       ++lineNumber_;
       if (!line.HasNonSpace()) continue;
       const char* p = line.data;
-      while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+      while (IsSpace(*p)) ++p;
       if (*p == '>') {
         if (record_.pending) {
           if (writer_.reference) {
@@ -92,9 +92,9 @@ class FastaRun {
           record_.sequence.Clear();
         }
         ++p;
-        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (IsSpace(*p)) ++p;
         const char* end = p;
-        while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        while (*end != '\0' && !IsSpace(*end)) ++end;
         record_.name.SetLeft(p, static_cast<int>(end - p));
         if (end == p) record_.name.Clear();
         record_.line = lineNumber_;
