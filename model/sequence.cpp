@@ -488,6 +488,8 @@ void Sequence::SetGenotype(char first, char second, Genotype_t genotypeClass, fl
 long Sequence::GetQualityPercent() const {
   if (!HasIndex(genotypePosterior, cursorIndex)) return 0;
   const float x = 100.0f * genotypePosterior[cursorIndex];
+  // A posterior that is not a number (or below 0) gives no quality at all.
+  if (!(x > 0.0f)) return 0;
   if (x > 99.9f) return 99;
   return static_cast<long>(x);
 }

@@ -1,6 +1,8 @@
 // The read model on in-memory reads: padded map, clip range from the ACE clip
 // values, the PHD and POLY setters, coordinate conversions, base queries, the
 // genotype store and text extraction.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -258,7 +260,8 @@ TEST(Sequence, GenotypeStore) {
   const struct {
     float posterior;
     long percent;
-  } percents[] = {{0.9995f, 99}, {0.5f, 50}, {0.998f, 99}, {0.25f, 25}, {1.0f, 99}};
+  } percents[] = {{0.9995f, 99}, {0.5f, 50}, {0.998f, 99}, {0.25f, 25}, {1.0f, 99},
+                  {std::nanf(""), 0}, {-0.5f, 0}};
   for (const auto& p : percents) {
     s->genotypePosterior[1] = p.posterior;
     EXPECT_EQ(s->GetQualityPercent(), p.percent) << p.posterior;
