@@ -86,6 +86,18 @@ TEST_F(AceTags, CopyKeepsAllButOwnTags) {
   }
 }
 
+TEST_F(AceTags, RealAceFilesComeBackWithTheirBytes) {
+  const std::string shared = testkit::SharedData();
+  if (shared.empty()) GTEST_SKIP() << "the shared data folder is absent";
+  for (const char* name : {"acefile.ace.1", "consed_sample.ace", "contig1.ace", "seq.cap.ace"}) {
+    std::string old = testkit::ReadFile(shared + "/ace/" + name);
+    ASSERT_FALSE(old.empty()) << name;
+    std::string kept = old;  // all but the blank lines at the end
+    while (kept.size() > 1 && kept.back() == '\n' && kept[kept.size() - 2] == '\n') kept.pop_back();
+    EXPECT_TRUE(Update(old) == kept) << name;
+  }
+}
+
 TEST_F(AceTags, TagsOfTheRecordsInOrder) {
   ContigConsensusTags first;
   first.contigName = "c1";

@@ -287,6 +287,35 @@ TEST_F(PhdTags, RerunReplacesOwnTagsAndKeepsForeignOnesAndTheRest) {
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
 }
 
+TEST_F(PhdTags, RealPhdFilesKeepTheirRecords) {
+  const std::string shared = testkit::SharedData();
+  if (shared.empty()) GTEST_SKIP() << "the shared data folder is absent";
+  Sequence& read = AddRead("r1", "ACGTACGTAC");  // no tags to add
+  const auto count = [](const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  for (const std::string& name : testkit::ListDir(shared + "/phd")) {
+    const std::string old = testkit::ReadFile(shared + "/phd/" + name);
+    testkit::WriteFile(PhdPath(read), old);
+    files.UpdatePhdFile(contig, read);
+    const std::string now = testkit::ReadFile(PhdPath(read));
+    // The first record up to its bases' end and everything after its
+    // END_SEQUENCE line stay as they were.
+    const size_t bases = old.find("END_DNA\n") + 8;
+    const size_t end = old.find("END_SEQUENCE", bases);
+    ASSERT_NE(end, std::string::npos) << name;
+    const std::string after = old.substr(old.find('\n', end) + 1);
+    EXPECT_EQ(now.substr(0, bases), old.substr(0, bases)) << name;
+    ASSERT_GE(now.size(), after.size()) << name;
+    EXPECT_EQ(now.substr(now.size() - after.size()), after) << name;
+    EXPECT_EQ(count(now, "BEGIN_SEQUENCE"), count(old, "BEGIN_SEQUENCE")) << name;
+    EXPECT_EQ(count(now, "END_SEQUENCE"), count(old, "END_SEQUENCE")) << name;
+    EXPECT_EQ(count(now, "BEGIN_TAG"), count(old, "BEGIN_TAG")) << name;
+  }
+}
+
 TEST(ReadTagBlock, StreamAndWriterGiveTheSameBytes) {
   testkit::TempDir dir;
   Files files;

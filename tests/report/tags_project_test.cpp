@@ -245,11 +245,19 @@ void ExpectBiopythonReadsTheSame(const std::string& before, const std::string& a
 }
 
 TEST(TagsInterop, BiopythonReadsTheRewrittenFixture) {
+  // A CA repeat at 39..52 and a site at 70, besides a tag of another program.
+  const std::string description =
+      "seed 7\nproject ms\ncontig ctg1\nconsensus "
+      "ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCACACACACACACAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
+      "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\ntag comment 5 9 a user note\n"
+      "individual a\n het 70 G\nindividual b\nindividual c\n";
   testkit::TempDir dir, copy;
-  const std::string project = MakeProject(dir, kProject);
-  const std::string before = MakeProject(copy, kProject);  // same description, same bytes
-  ASSERT_EQ(Varisift(project, {"-source", "/_", "-indel"}).status, 0);
-  ExpectBiopythonReadsTheSame(before, project, "demo.ace.1");
+  const std::string project = MakeProject(dir, description);
+  const std::string before = MakeProject(copy, description);  // same description, same bytes
+  ASSERT_EQ(Varisift(project, {"-source", "/_", "-ms", "on", "-indel", "-tag", "polymorphism"}).status, 0);
+  EXPECT_EQ(ConsensusTags(testkit::ReadFile(project + "/edit_dir/ms.ace.1")),
+            "ctg1 polymorphism 70 70\nctg1 repeat 39 52\n");
+  ExpectBiopythonReadsTheSame(before, project, "ms.ace.1");
 }
 
 TEST(TagsInterop, BiopythonReadsTheRewrittenRealProject) {
