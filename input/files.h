@@ -112,9 +112,11 @@ class Files {
   // project file being rewritten.
   std::string TempStem() const;
   // Puts a rewritten project file in place once its temporary file is
-  // `written` completely; a failure is reported in the file kind's own
-  // wording (`cannot` is "can not" or "cannot") and ends the run (throw 1)
-  // with the original unchanged and the temporary file removed.
+  // `written` completely, keeping a ".bak" copy only with -keep.  A failure
+  // is reported in the file kind's own wording (`cannot` is "can not" or
+  // "cannot") and ends the run (throw 1); the temporary file is removed, and
+  // unless only the removal of the ".bak" copy failed the original is
+  // unchanged.
   void ReplaceProjectFile(FileReplacement& replacement, bool written, const char* cannot);
 };
 
