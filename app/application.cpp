@@ -8,6 +8,8 @@
 #include <iostream>
 #include <new>
 
+#include "lib/temp_file.h"
+
 namespace Varisift {
 
 namespace {
@@ -55,6 +57,8 @@ void SignalHandler(int signalNumber) {
     message[length++] = '\n';
     WriteAll(message, length);
   }
+  // A file being rewritten stays as it was; only our unfinished copy goes.
+  RemovePendingTempFiles();
   _exit(signalNumber);
 }
 

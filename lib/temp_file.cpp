@@ -4,10 +4,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace Varisift {
+
+namespace {
+
+// The pending temporary files, as fixed buffers a signal handler can read
+// without allocating.  A program has only a few open at once; a path that does
+// not fit is simply not registered.
+const int kPendingSlots = 8;
+const size_t kPendingPathMax = 4096;
+char pendingPaths[kPendingSlots][kPendingPathMax];
+volatile sig_atomic_t pendingUsed[kPendingSlots];
+
+int Register(const std::string& path) {
+  if (path.size() >= kPendingPathMax) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (pendingUsed[i]) continue;
+    path.copy(pendingPaths[i], path.size());
+    pendingPaths[i][path.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the flag
+    pendingUsed[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void RemovePendingTempFiles() {
+  for (int i = 0; i < kPendingSlots; ++i)
+    if (pendingUsed[i]) unlink(pendingPaths[i]);
+}
+
+void TempFile::Forget() {
+  if (slot_ >= 0) pendingUsed[slot_] = 0;
+  slot_ = -1;
+}
 
 TempFile::~TempFile() { Remove(); }
 
@@ -21,6 +58,7 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
     if (fd >= 0) {
       fd_ = fd;
       path_ = path;
+      slot_ = Register(path_);
       return true;
     }
     if (errno != EEXIST) return false;
@@ -43,6 +81,7 @@ bool TempFile::MoveTo(const std::string& target) {
     Remove();
     return false;
   }
+  Forget();
   path_.clear();
   return true;
 }
@@ -50,6 +89,7 @@ bool TempFile::MoveTo(const std::string& target) {
 void TempFile::Remove() {
   Close();
   if (!path_.empty()) unlink(path_.c_str());
+  Forget();
   path_.clear();
 }
 

@@ -36,8 +36,16 @@ class TempFile {
   void Remove();  // closes and deletes the file now
 
  private:
+  void Forget();  // the file is no longer pending
+
   std::string path_;
   int fd_ = -1;
+  int slot_ = -1;  // its entry in the table of pending files, or -1
 };
+
+// Removes every temporary file that is still being written, so that a run
+// ended by a signal leaves none behind.  Uses only unlink(2): safe to call from
+// a signal handler.  The files a run was replacing are never touched.
+void RemovePendingTempFiles();
 
 }  // namespace Varisift

@@ -1,4 +1,5 @@
 #include "lib/file_replacement.h"
+#include "lib/temp_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,4 +91,14 @@ TEST(FileReplacement, UncommittedOrFailedReplacementLeavesOriginalAlone) {
   // No directory to create the temporary file in.
   FileReplacement nowhere(dir / "no/such/dir/y.ace", "temp");
   EXPECT_FALSE(nowhere.Create());
+}
+
+TEST(TempFile, PendingFilesAreRemovedOnRequestButFinishedOnesStay) {
+  testkit::TempDir dir;
+  Varisift::TempFile finished, pending;
+  ASSERT_TRUE(finished.Create(dir.path() + "/", "temp"));
+  ASSERT_TRUE(pending.Create(dir.path() + "/", "temp"));
+  ASSERT_TRUE(finished.MoveTo(dir / "out.phd.1"));
+  Varisift::RemovePendingTempFiles();  // what the signal handlers do
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"out.phd.1"});
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/temp_file.h"
 #include "tools/chromaprep/converter.h"
 #include "tools/chromaprep/parameters.h"
 
@@ -37,7 +38,7 @@ bool HasArgument(const std::vector<std::string>& args, std::initializer_list<con
 }  // namespace
 
 void CrashHandler(int signalNumber) {
-  // Only async-signal-safe calls here: write(2) and _exit(2).
+  // Only async-signal-safe calls here: write(2), unlink(2) and _exit(2).
   const char* text = kCrashBanner;
   size_t length = sizeof(kCrashBanner) - 1;
   while (length > 0) {
@@ -46,6 +47,7 @@ void CrashHandler(int signalNumber) {
     text += written;
     length -= static_cast<size_t>(written);
   }
+  Varisift::RemovePendingTempFiles();
   _exit(signalNumber);
 }
 
