@@ -48,39 +48,25 @@ bool BeginsWith(const Str& line, const char* keyword) {
   return std::strncmp(line.data, keyword, std::strlen(keyword)) == 0;
 }
 
-// The leading decimal number of a word (sign, digits, fraction, exponent);
-// 0 when the word does not begin with one.
-double LeadingDecimal(const char* text) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  bool any = p > digits;
-  if (*p == '.') {
-    const char* fraction = ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    any = any || p > fraction;
+// The words of a line, found in place: white space as IsSpace sees it
+// separates them and the first NUL ends the text, as for the tokenizer.  Each
+// word is handed out as a pointer to its first character; the number readers
+// stop at the white space after it, so nothing is copied.
+class LineWords {
+ public:
+  explicit LineWords(const Str& line) : cursor_(line.data) {}
+  // The word after the last one taken; null when the text has no more.
+  const char* Next() {
+    while (*cursor_ != '\0' && IsSpace(*cursor_)) ++cursor_;
+    if (*cursor_ == '\0') return nullptr;
+    const char* word = cursor_;
+    while (*cursor_ != '\0' && !IsSpace(*cursor_)) ++cursor_;
+    return word;
   }
-  if (!any) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9') {
-      while (*q >= '0' && *q <= '9') ++q;
-      p = q;
-    }
-  }
-  // strtod on the number alone, so that nothing after it (hexadecimal or
-  // "inf" forms) is taken in; copied to the stack for the usual short words.
-  const std::size_t n = static_cast<std::size_t>(p - text);
-  char number[64];
-  if (n < sizeof number) {
-    std::memcpy(number, text, n);
-    number[n] = '\0';
-    return std::strtod(number, nullptr);
-  }
-  return std::strtod(std::string(text, n).c_str(), nullptr);
-}
+
+ private:
+  const char* cursor_;
+};
 
 // A PHD file name from a DS line is used only as a plain name inside the PHD
 // directory: no directory part, and not "." or "..".
@@ -199,16 +185,17 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
       throw kInvalidPhd;
     }
     PhdRecord record;
-    tokenizer.Rewind();
-    tokenizer.NextWord(token);
-    record.base = token.length > 0 ? token.data[0] : '\0';
-    const bool hasQuality = tokenizer.NextWord(token);
-    record.quality = hasQuality ? LeadingInt(token.data) : 0;
-    if (!hasQuality || !tokenizer.NextWord(token)) {
+    LineWords words(line);
+    const char* base = words.Next();
+    record.base = base != nullptr ? base[0] : '\0';
+    const char* quality = words.Next();
+    const char* peak = quality != nullptr ? words.Next() : nullptr;
+    if (peak == nullptr) {
       std::cerr << "ERROR: Missing data in PHD file " << path;
       throw kInvalidPhd;
     }
-    record.peakPosition = LeadingInt(token.data);
+    record.quality = LeadingInt(quality);
+    record.peakPosition = LeadingInt(peak);
     read.SetPhdBase(i, record);
     ++i;
     more = reader.ReadNonBlankLine(line);
@@ -280,18 +267,18 @@ char ComplementBase(char c) {
 void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   FileReader& reader = files.reader;
   Str& line = files.line;
-  Str& token = files.token;
-  Tokenizer& tokenizer = files.tokenizer;
   const long n = read.unpaddedLength;
 
   double factors[4] = {1.0, 1.0, 1.0, 1.0};
   if (reader.ReadNonBlankLine(line)) {
-    tokenizer.Rewind();
-    tokenizer.NextWord(token);
-    const double d = tokenizer.NextWord(token) ? LeadingDecimal(token.data) : 0.0;
+    LineWords words(line);
+    const char* word = words.Next();
+    word = word != nullptr ? words.Next() : nullptr;
+    const double d = word != nullptr ? LeadingDecimal(word) : 0.0;
     if (d != 0.0) {
       for (double& factor : factors) {
-        const double value = tokenizer.NextWord(token) ? LeadingDecimal(token.data) : 0.0;
+        word = words.Next();
+        const double value = word != nullptr ? LeadingDecimal(word) : 0.0;
         factor = value / d;
         if (factor == 0.0) factor = 1.0;
       }
@@ -302,11 +289,12 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   long k = 1;
   auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
   const PolyRecord empty;
-  Str words[12];  // the fields of a matched line, buffers reused line after line
+  const char* word[12];  // the fields of a line, in place
   while (k <= n && reader.ReadNonBlankLine(line)) {
-    tokenizer.Rewind();
-    tokenizer.NextWord(token);
-    const long p = tokenizer.NextWord(token) ? LeadingInt(token.data) : 0;
+    LineWords words(line);
+    word[0] = words.Next();
+    word[1] = word[0] != nullptr ? words.Next() : nullptr;
+    const long p = word[1] != nullptr ? LeadingInt(word[1]) : 0;
     while (k <= n) {
       const long u = contigIndex(k);
       const long peak = read.GetPeakPosition(u);
@@ -316,26 +304,25 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
         continue;
       }
       if (peak == p) {
-        tokenizer.Rewind();
-        int count = 0;
-        while (count < 12 && tokenizer.NextWord(words[count])) ++count;
+        int count = word[1] != nullptr ? 2 : 0;
+        while (count >= 2 && count < 12 && (word[count] = words.Next()) != nullptr) ++count;
         if (count < 12) {
           std::cerr << "ERROR: missing data in POLY file " << path;
           throw kInvalidPoly;
         }
         PolyRecord record;
-        record.primaryArea = static_cast<float>(LeadingInt(words[2].data));
-        char secondary = words[4].length > 0 ? words[4].data[0] : 'N';
+        record.primaryArea = static_cast<float>(LeadingInt(word[2]));
+        char secondary = word[4][0];
         if (secondary >= 'a' && secondary <= 'z') secondary = static_cast<char>(secondary - 'a' + 'A');
         if (read.complemented) secondary = ComplementBase(secondary);
         record.secondaryBase = secondary;
         if (secondary != 'N') {
-          record.secondaryPosition = LeadingInt(words[5].data);
-          record.secondaryArea = static_cast<float>(LeadingInt(words[6].data));
+          record.secondaryPosition = LeadingInt(word[5]);
+          record.secondaryArea = static_cast<float>(LeadingInt(word[6]));
         }
         long amplitudes[4];
         for (int c = 0; c < 4; ++c)
-          amplitudes[c] = static_cast<long>(std::trunc(LeadingDecimal(words[8 + c].data) * factors[c]));
+          amplitudes[c] = static_cast<long>(std::trunc(LeadingDecimal(word[8 + c]) * factors[c]));
         if (read.complemented) {
           record.amplitudeA = amplitudes[3];
           record.amplitudeC = amplitudes[2];

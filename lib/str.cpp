@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -482,6 +484,79 @@ int LeadingInt(const char* text) {
     }
   }
   return static_cast<int>(negative ? -value : value);
+}
+
+namespace {
+
+// The powers of ten that a double holds exactly.
+const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+double LeadingDecimal(const char* text) {
+  if (text == nullptr) return 0.0;
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  // The significant digits as an integer, while it stays below 10^15 and
+  // thus exact in a double.
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int fractionDigits = 0;
+  const char* digits = p;
+  for (; IsDigit(*p); ++p) {
+    if (mantissa != 0 || *p != '0') ++significant;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (significant > 15) break;
+  }
+  while (IsDigit(*p)) ++p;
+  bool any = p > digits;
+  if (*p == '.' && significant <= 15) {
+    const char* fraction = ++p;
+    for (; IsDigit(*p); ++p) {
+      if (mantissa != 0 || *p != '0') ++significant;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++fractionDigits;
+      if (significant > 15) break;
+    }
+    while (IsDigit(*p)) ++p;
+    any = any || p > fraction;
+  } else if (*p == '.') {
+    const char* fraction = ++p;
+    while (IsDigit(*p)) ++p;
+    any = any || p > fraction;
+  }
+  if (!any) return 0.0;
+  bool exponent = false;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (IsDigit(*q)) {
+      while (IsDigit(*q)) ++q;
+      p = q;
+      exponent = true;
+    }
+  }
+  // Up to fifteen significant digits and no exponent: the digits and the
+  // power of ten are both exact doubles, so the one correctly rounded
+  // division gives the correctly rounded value of the decimal, which is what
+  // strtod returns for it.
+  if (!exponent && significant <= 15 && fractionDigits <= 22) {
+    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+    return negative ? -value : value;
+  }
+  // Otherwise strtod on the number alone, copied to the stack for the usual
+  // short words.
+  const std::size_t n = static_cast<std::size_t>(p - text);
+  char number[64];
+  if (n < sizeof number) {
+    std::memcpy(number, text, n);
+    number[n] = '\0';
+    return std::strtod(number, nullptr);
+  }
+  return std::strtod(std::string(text, n).c_str(), nullptr);
 }
 
 }  // namespace Varisift

@@ -131,4 +131,11 @@ bool operator!=(const Str& a, const char* b);
 // int range instead of overflowing.  A null text gives 0.
 int LeadingInt(const char* text);
 
+// The leading decimal number of a text (optional sign, digits, an optional
+// fraction, an optional exponent), as strtod reads exactly those characters
+// and no more; 0 when the text does not begin with one.  Hexadecimal, "inf"
+// and "nan" forms are not numbers here, and nothing after the number counts,
+// so a word can be read in place inside its line.
+double LeadingDecimal(const char* text);
+
 }  // namespace Varisift

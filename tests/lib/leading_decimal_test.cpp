@@ -1,0 +1,65 @@
+// LeadingDecimal against strtod on the same characters: the values must be
+// the same bit for bit, since the loaded amplitudes feed the scores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "lib/str.h"
+
+namespace {
+
+std::uint64_t Bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+TEST(LeadingDecimal, ReadsOnlyTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1400", 1400.0},           {"-2.5e", -2.5},      {".5e1", 5.0},         {"5.", 5.0},
+      {"5.e3 x", 5000.0},         {"+3", 3.0},          {"12abc", 12.0},       {"2E+1", 20.0},
+      {"0x10", 0.0},              {"inf", 0.0},         {"nan", 0.0},          {"", 0.0},
+      {".", 0.0},                 {"-", 0.0},           {"e5", 0.0},           {"1e", 1.0},
+      {"1e+", 1.0},               {"7 8", 7.0},         {"0.1", 0.1},          {"123.456\t9", 123.456},
+      {"1e400", HUGE_VAL},        {"-0", -0.0},         {"0001.2500", 1.25},   {"3.14159265358979", 3.14159265358979},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Bits(Varisift::LeadingDecimal(c.text)), Bits(c.expected)) << c.text;
+  }
+  EXPECT_EQ(Varisift::LeadingDecimal(nullptr), 0.0);
+}
+
+// Random numbers of every length around the exact fast range (up to 15
+// significant digits, up to 22 after the point) and beyond it.
+TEST(LeadingDecimal, SameBitsAsStrtodOnRandomNumbers) {
+  std::mt19937_64 random(20261221);
+  const char digits[] = "0123456789";
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text;
+    const int sign = static_cast<int>(random() % 3);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int whole = static_cast<int>(random() % 19);
+    for (int i = 0; i < whole; ++i) text += digits[random() % 10];
+    if (random() % 2) {
+      text += '.';
+      const int fraction = static_cast<int>(random() % 26);
+      for (int i = 0; i < fraction; ++i) text += digits[random() % 10];
+    }
+    if (random() % 8 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    const double expected = std::strtod(text.c_str(), nullptr);
+    text += " 17";  // what follows in the line never counts
+    ASSERT_EQ(Bits(Varisift::LeadingDecimal(text.c_str())), Bits(expected)) << text;
+  }
+}
+
+}  // namespace
