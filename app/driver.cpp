@@ -71,7 +71,12 @@ void Application::RunPipeline(int argc, char** argv) {
   files.ReadRcFile(*this);
   Parse(Str("COMMAND LINE "), Str(options.c_str()));
   files.SetUp();
-  // -clear: the removal of the program's own tags ends the run here.
+  // -clear: the removal of the program's own tags ends the run here, and
+  // the normal return gives the status 0.
+  if (clearTags) {
+    files.ClearTags();
+    return;
+  }
   std::unique_ptr<StringPredicate> readFilter = MakeReadFilter(groupRegex);
   AceReader aceReader(files.aceFile.c_str(), *this, files, readFilter.get());
   std::unique_ptr<std::vector<ContigSpec> > contigSpecs(IndexAceFile(aceReader));

@@ -99,10 +99,28 @@ class Files {
   // One read tag block from the current-tag fields.
   void WriteReadTag(std::ostream& out, long start, long end);
   void WriteReadTagToWriter(long start, long end);  // to tempWriter
+  // How the program's own tags of earlier runs are recognised.  The tag
+  // updates: a consensus tag whose header holds " variSift ", a read tag with
+  // the words "SOURCE:" and "variSift" on any of its lines.  -clear: a
+  // consensus tag whose third header word is the program's name in any
+  // letter case, a read tag whose second line begins with "SOURCE: variSift";
+  // it also writes every blank line of the ACE file back, and puts one empty
+  // line before every foreign read tag.
+  enum OwnTags_t { UpdateRule, ClearRule };
   // Copies a PHD record up to its first END_SEQUENCE line (which is read
   // but not written), without the program's own tags and with runs of empty
   // lines after END_DNA reduced to one; the input is left after that line.
-  void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
+  void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule = UpdateRule);
+  // Ends a PHD rewrite: "\nEND_SEQUENCE\n", then what followed the copied
+  // record in `in` byte for byte, and closes `out`.  True when `out` holds
+  // all of it; a failed read of `in` (the file `path`) is reported and ends
+  // the run (throw 1).
+  bool EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path);
+  // Copies the ACE file open in `reader` into tempWriter without the
+  // program's own consensus tags (each with the empty line after it).  Under
+  // the update rule blank lines wait until a line of text follows them; with
+  // `phdNames` the PHD file names of the DS lines are collected in file order.
+  void CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdNames);
   // Rewrites the ACE file with this run's consensus tags in place of the
   // program's earlier ones; only prints a line while updating is off.
   void UpdateAceFile(const std::vector<ContigConsensusTags>& records);
@@ -118,6 +136,13 @@ class Files {
   // unless only the removal of the ".bak" copy failed the original is
   // unchanged.
   void ReplaceProjectFile(FileReplacement& replacement, bool written, const char* cannot);
+
+  // ---- -clear: removal of the program's own tags ----
+  // Removes the program's own consensus tags from the ACE file and its own
+  // read tags from every PHD file the ACE file names; each cleaned file
+  // replaces the old one directly (no ".bak" copy) and gets mode 0660.  A
+  // failure is reported and ends the run (throw 1).
+  void ClearTags();
 };
 
 }  // namespace Varisift

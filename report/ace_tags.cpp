@@ -4,8 +4,10 @@
 // writer into a temporary file beside it, without the program's own tags of
 // earlier runs; this run's tags of every reported contig are appended, and
 // only a completely written copy replaces the file.
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "input/files.h"
 #include "lib/file_replacement.h"
@@ -28,6 +30,41 @@ bool IsTagEnd(const Str& line) {
   return true;
 }
 
+// The source of a consensus tag, the third word of its header, is the
+// program's name in any letter case.
+bool SourceIsVarisift(const Str& header) {
+  int i = 0;
+  const int n = header.length;
+  for (int word = 0; word < 2; ++word) {
+    while (i < n && IsSpace(header.data[i])) ++i;
+    while (i < n && !IsSpace(header.data[i])) ++i;
+  }
+  while (i < n && IsSpace(header.data[i])) ++i;
+  for (const char* name = "VARISIFT"; *name != '\0'; ++name, ++i) {
+    if (i >= n) return false;
+    const char c = header.data[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != *name) return false;
+  }
+  return i == n || IsSpace(header.data[i]);
+}
+
+// A read's DS line, whatever field comes first: the reads' loader takes the
+// PHD file name from every such line (assemblers such as MIRA begin it with
+// "TEMPLATE:" rather than "CHROMAT_FILE:").
+bool IsDsLine(const Str& line) { return line.BeginsWith("DS") && line.length > 2 && IsSpace(line.data[2]); }
+
+// The word after "PHD_FILE:" of a DS line, when the line has that label.
+void AddPhdFileName(const Str& line, std::vector<std::string>& names) {
+  const char* label = std::strstr(line.data, "PHD_FILE:");
+  if (label == nullptr) return;
+  const char* const end = line.data + line.length;
+  const char* start = label + 9;
+  while (start < end && IsSpace(*start)) ++start;
+  const char* stop = start;
+  while (stop < end && !IsSpace(*stop)) ++stop;
+  names.emplace_back(start, stop);
+}
+
 // Closes the shared reader's file whichever way the update leaves.
 struct ReaderClose {
   FileReader& reader;
@@ -38,6 +75,52 @@ struct ReaderClose {
 };
 
 }  // namespace
+
+void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdNames) {
+  // A tag of the program's own ends at its closing line or, left unclosed,
+  // before the next "CT{" line, so that it never takes the rest of the file
+  // with it; the empty line after it goes with it.
+  std::string pendingBlanks;
+  bool keepEmpty = true;
+  bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
+  while (lineHeld || reader.ReadLine(line)) {
+    lineHeld = false;
+    if (line.length == 0 && !keepEmpty) continue;
+    keepEmpty = true;
+    if (line.BeginsWith("CT{")) {
+      if (!reader.ReadLine(token)) {
+        tempWriter.Write(pendingBlanks.c_str());
+        tempWriter.WriteLine("CT{");
+        break;
+      }
+      if (rule == UpdateRule ? token.Contains(" variSift ") : SourceIsVarisift(token)) {
+        while (reader.ReadLine(line)) {
+          if (IsTagEnd(line)) break;
+          if (line.BeginsWith("CT{")) {
+            lineHeld = true;
+            break;
+          }
+        }
+        keepEmpty = false;
+        continue;
+      }
+      tempWriter.Write(pendingBlanks.c_str());
+      pendingBlanks.clear();
+      tempWriter.WriteLine("CT{");
+      tempWriter.WriteLine(token);
+      continue;
+    }
+    if (rule == UpdateRule && IsBlank(line)) {
+      pendingBlanks.append(line.data, static_cast<std::size_t>(line.length));
+      pendingBlanks += '\n';
+      continue;
+    }
+    tempWriter.Write(pendingBlanks.c_str());
+    pendingBlanks.clear();
+    tempWriter.WriteLine(line);
+    if (phdNames != nullptr && IsDsLine(line)) AddPhdFileName(line, *phdNames);
+  }
+}
 
 void Files::WriteConsensusTag(long start, long end) {
   std::string text = "\nCT{\n";
@@ -76,50 +159,8 @@ void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
   }
 
   // Blank lines wait until a line of text follows them, so none are left
-  // before the new tags however the file ended.  A tag of the program's own
-  // ends at its closing line or, left unclosed, before the next "CT{" line,
-  // so that it never takes the rest of the file with it; the empty line
-  // after it goes with it.
-  std::string pendingBlanks;
-  bool keepEmpty = true;
-  bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
-  while (lineHeld || reader.ReadLine(line)) {
-    lineHeld = false;
-    if (line.length == 0 && !keepEmpty) continue;
-    keepEmpty = true;
-    if (line.BeginsWith("CT{")) {
-      if (!reader.ReadLine(token)) {
-        tempWriter.Write(pendingBlanks.c_str());
-        pendingBlanks.clear();
-        tempWriter.WriteLine("CT{");
-        break;
-      }
-      if (token.Contains(" variSift ")) {
-        while (reader.ReadLine(line)) {
-          if (IsTagEnd(line)) break;
-          if (line.BeginsWith("CT{")) {
-            lineHeld = true;
-            break;
-          }
-        }
-        keepEmpty = false;
-        continue;
-      }
-      tempWriter.Write(pendingBlanks.c_str());
-      pendingBlanks.clear();
-      tempWriter.WriteLine("CT{");
-      tempWriter.WriteLine(token);
-      continue;
-    }
-    if (IsBlank(line)) {
-      pendingBlanks.append(line.data, static_cast<std::size_t>(line.length));
-      pendingBlanks += '\n';
-      continue;
-    }
-    tempWriter.Write(pendingBlanks.c_str());
-    pendingBlanks.clear();
-    tempWriter.WriteLine(line);
-  }
+  // before the new tags however the file ended.
+  CopyAceWithoutOwnTags(UpdateRule, nullptr);
   tempWriter.TrimTrailingSpace();
   const bool readFailed = reader.stream.bad();
 

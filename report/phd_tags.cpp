@@ -204,7 +204,7 @@ void Files::WriteReadTagToWriter(long start, long end) {
   tempWriter.WriteBytes(text.data(), static_cast<int>(text.size()));
 }
 
-void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out) {
+void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule) {
   std::string line;
   while (std::getline(in, line)) {
     out << line << '\n';
@@ -227,8 +227,11 @@ void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out) {
     if (first == "END_SEQUENCE") return;
     std::string text = line + '\n';
     if (first == "BEGIN_TAG") {
+      if (rule == ClearRule) text = "BEGIN_TAG\n";
       bool own = false;
+      int index = 0;  // of the line in the block; BEGIN_TAG is 0, the source line 2
       while (std::getline(in, line)) {
+        ++index;
         const std::string word = Word(line, 0);
         if (word == "BEGIN_TAG" || word == "END_SEQUENCE") {
           lineHeld = true;
@@ -236,9 +239,15 @@ void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out) {
         }
         text += line;
         text += '\n';
-        if (word == "SOURCE:" && Word(line, 1) == "variSift") own = true;
+        if (rule == UpdateRule ? word == "SOURCE:" && Word(line, 1) == "variSift"
+                               : index == 2 && line.compare(0, 16, "SOURCE: variSift") == 0) {
+          own = true;
+        }
         if (word == "END_TAG") break;
       }
+      // -clear forgets the empty lines before a dropped tag and puts one
+      // before every tag it keeps.
+      if (rule == ClearRule) pendingEmpty = !own;
       if (own) continue;
     }
     if (pendingEmpty) out << '\n';
@@ -271,6 +280,10 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
 
   CopyPhdWithoutOwnTags(in, out);
   WriteReadTags(*this, contig, read, out);
+  ReplaceProjectFile(replacement, EndPhdCopy(in, out, path.data), "can not");
+}
+
+bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path) {
   out << "\nEND_SEQUENCE\n";
   if (!in.bad() && in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
   const bool readFailed = in.bad();
@@ -279,7 +292,7 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
     std::cerr << "ERROR: can not read file " << path << std::endl;
     throw 1;
   }
-  ReplaceProjectFile(replacement, !out.fail(), "can not");
+  return !out.fail();
 }
 
 std::string Files::TempStem() const {

@@ -12,46 +12,14 @@
 
 #include "support/testkit.h"
 #include "report/tags/file_size_limit.h"
+#include "report/tags/project_files.h"
 
 namespace {
 
-// Four individuals, one read per strand each: a homozygous G at 60, b
-// heterozygous G at 80; the ACE file carries a tag of another program.
-const char kProject[] =
-    "seed 5\n"
-    "project demo\n"
-    "contig ctg1\n"
-    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
-    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
-    "tag comment 5 9 a user note\n"
-    "individual a\n hom 60 G\n"
-    "individual b\n het 80 G\n"
-    "individual c\n"
-    "individual d\n";
-
-const char* const kDirs[] = {"edit_dir", "phd_dir", "poly_dir"};
-
-std::string MakeProject(const testkit::TempDir& dir, const std::string& description) {
-  testkit::WriteFile(dir / "fixture.txt", description);
-  const testkit::RunResult made = testkit::Run(FIXTURE_BIN, {dir / "fixture.txt", dir / "project"}, dir.path());
-  EXPECT_EQ(made.status, 0) << made.err;
-  return dir / "project";
-}
-
-testkit::RunResult Varisift(const std::string& project, std::vector<std::string> args) {
-  return testkit::Run(VARISIFT_BIN, args, project);
-}
-
-// Every file of the project's three directories by relative path.
-std::map<std::string, std::string> Snapshot(const std::string& project) {
-  std::map<std::string, std::string> files;
-  for (const char* sub : kDirs) {
-    for (const std::string& name : testkit::ListDir(project + "/" + sub)) {
-      files[std::string(sub) + "/" + name] = testkit::ReadFile(project + "/" + sub + "/" + name);
-    }
-  }
-  return files;
-}
+using projectfiles::kProject;
+using projectfiles::MakeProject;
+using projectfiles::Snapshot;
+using projectfiles::Varisift;
 
 // The run dates of the program's own tags.
 std::string MaskDates(const std::string& text) {
@@ -265,13 +233,7 @@ TEST(TagsInterop, BiopythonReadsTheRewrittenRealProject) {
   if (shared.empty()) GTEST_SKIP() << "the shared data folder is absent";
   testkit::TempDir dir;
   const std::string source = shared + "/projects/achlo";
-  for (const std::string& copy : {dir / "before", dir / "after"}) {
-    for (const char* sub : kDirs) {
-      for (const std::string& name : testkit::ListDir(source + "/" + sub)) {
-        testkit::WriteFile(copy + "/" + sub + "/" + name, testkit::ReadFile(source + "/" + sub + "/" + name));
-      }
-    }
-  }
+  for (const std::string& copy : {dir / "before", dir / "after"}) projectfiles::CopyProject(source, copy);
   const testkit::RunResult run = Varisift(dir / "after", {"-source", "/_"});
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectBiopythonReadsTheSame(dir / "before", dir / "after", "achlo.ace");
