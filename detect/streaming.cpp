@@ -142,6 +142,7 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
           detector->SearchRead(*this, *read, *compareSequence);
         }
         read->AnalyzeTrace();
+        read->ReleaseTraceInput();
         meter.Step("processing");
       }
       ++analysis;

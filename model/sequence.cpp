@@ -312,17 +312,33 @@ void Sequence::Load(Contig* owner, long qualityLimit, long windowLength) {
   }
 }
 
-void Sequence::Release() {
-  // The PHD rewrite that must come first while -update is on and -indel is
-  // off is the caller's (the streaming pipeline's release step).
-  if (parameters != nullptr && parameters->updateFiles && !parameters->indelSearch) {
-    ReleaseVec(genotypes);
-    ReleaseVec(genotypePosterior);
-  }
+void Sequence::ReleaseTraceInput() {
   ReleaseVec(amplitudeA);
   ReleaseVec(amplitudeC);
   ReleaseVec(amplitudeG);
   ReleaseVec(amplitudeT);
+  ReleaseVec(areaRatio);
+  std::vector<char>().swap(polySecondaryCalls);
+}
+
+void Sequence::Release() {
+  // The PHD rewrite that must come first while -update is on and -indel is
+  // off is the caller's (the streaming pipeline's release step).  Only the
+  // rewrite of every read at the end of the contig (-update and -indel both
+  // on) reads a released read again: it keeps the pad map, calls and
+  // genotypes that the rewrite's tags come from.  Otherwise nothing of its
+  // bases is read again and every per-base array goes, so that the memory
+  // of a contig follows the reads around the scored columns only.
+  const bool rewriteFollows =
+      parameters == nullptr || (parameters->updateFiles && parameters->indelSearch);
+  if (!rewriteFollows) {
+    ReleaseVec(genotypes);
+    ReleaseVec(genotypePosterior);
+    ReleaseVec(primaryCalls);
+    ReleaseVec(secondaryCalls);
+    std::vector<long>().swap(paddedToUnpadded);
+  }
+  ReleaseTraceInput();
   ReleaseVec(primaryAmplitude);
   ReleaseVec(secondaryAmplitude);
   ReleaseVec(traceStates);
@@ -332,8 +348,8 @@ void Sequence::Release() {
   ReleaseVec(secondaryCrossSignal);
   ReleaseVec(primaryScale);
   ReleaseVec(secondaryScale);
-  ReleaseVec(areaRatio);
-  std::vector<char>().swap(polySecondaryCalls);
+  std::vector<char>().swap(qualities);
+  std::vector<long>().swap(peakPositions);
 }
 
 // ---- clip range and coordinates ----

@@ -145,14 +145,22 @@ class Sequence {
   void Load(Contig* owner, long qualityLimit, long windowLength);
   // Rewrites the read's PHD file with its tags (the PHD tag writer).
   void UpdatePhdFile();
-  // Frees the per-base arrays the streaming pipeline no longer needs.
+  // Frees the peak data that only the trace analysis reads (the four channel
+  // amplitudes, the area ratios, the POLY file's secondary calls); the
+  // streaming pipeline calls it once a read is analysed.
+  void ReleaseTraceInput();
+  // Frees the per-base arrays the streaming pipeline no longer needs: all of
+  // them, except what the PHD rewrite at the end of the contig reads when
+  // -update and -indel are both on (pad map, calls, genotypes).
   void Release();
 
   // ---- clip range and coordinates ----
   long GetClipStart() const;  // read order
   long GetClipEnd() const;    // read order
+  // Against the pad map's size, which is paddedLength until a release has
+  // freed the map: a released read then covers nothing.
   bool Covers(long column) const {
-    return column >= paddedStart && column - paddedStart < paddedLength;
+    return column >= paddedStart && column - paddedStart < static_cast<long>(paddedToUnpadded.size());
   }
   long MapAt(long column) const {  // pad-map value at a covered column
     return paddedToUnpadded[static_cast<std::size_t>(column - paddedStart)];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/str.h"
+#include "input/parameters.h"
 #include "model/contig.h"
 #include "model/sequence.h"
 
@@ -350,3 +351,42 @@ TEST(Sequence, SourceIdAndNames) {
 }
 
 }  // namespace
+
+// A released read keeps per-base data only where the PHD rewrite at the end
+// of the contig reads it (-update and -indel both on); otherwise it keeps
+// none, covers no column and answers the queries with their empty results.
+TEST(Sequence, ReleaseKeepsOnlyWhatTheLastRewriteReads) {
+  const struct {
+    bool update, indel, kept;
+  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    Varisift::Parameters parameters;
+    parameters.updateFiles = c.update;
+    parameters.indelSearch = c.indel;
+    std::unique_ptr<Sequence> s(new Sequence(&parameters));
+    s->SetName(Str("r1"), 3, false, nullptr);
+    s->SetPaddedSequence(Str("AC*GT"));
+    s->AllocateBaseArrays();
+    s->clipStart = 1;
+    s->clipEnd = 4;
+    ASSERT_TRUE(s->IsCoveredBase(6));
+    s->SetGenotype('G', 'A', Sequence::Heterozygous, 0.5f);
+    s->Release();
+    const std::string label = std::string(c.update ? "update" : "-") + (c.indel ? " indel" : " -");
+    for (size_t size : {s->amplitudeA.storage.size(), s->primarySignal.storage.size(),
+                        s->primaryScale.storage.size(), s->traceStates.storage.size()})
+      EXPECT_EQ(size, 1u) << label;
+    EXPECT_TRUE(s->qualities.empty() && s->peakPositions.empty() && s->polySecondaryCalls.empty()) << label;
+    EXPECT_EQ(s->paddedLength, 5) << label;  // the placement stays for the window's bookkeeping
+    EXPECT_EQ(s->IsCoveredBase(6), c.kept) << label;
+    if (c.kept) {
+      EXPECT_EQ(s->genotypes[s->cursorIndex], Sequence::Heterozygous) << label;
+      EXPECT_EQ(s->GetQualityPercent(), 50) << label;
+      EXPECT_EQ(s->primaryCalls.storage.size(), 4u) << label;
+    } else {
+      EXPECT_TRUE(s->paddedToUnpadded.empty()) << label;
+      EXPECT_EQ(s->primaryCalls.storage.size(), 1u) << label;
+      EXPECT_EQ(s->GetQualityPercent(), 0) << label;
+    }
+  }
+}
