@@ -48,6 +48,23 @@ bool BeginsWith(const Str& line, const char* keyword) {
   return std::strncmp(line.data, keyword, std::strlen(keyword)) == 0;
 }
 
+// What a character is to the word scanner: the end of the text (NUL), white
+// space (as IsSpace sees it) or part of a word.  One table look-up tells
+// which, so that the scan makes one test per character.
+enum CharKind : unsigned char { kWordChar, kSpaceChar, kEndChar };
+
+struct CharKinds {
+  CharKind kind[256];
+  constexpr CharKinds() : kind() {
+    for (int c = 0; c < 256; ++c) kind[c] = (c == ' ' || (c >= '\t' && c <= '\r')) ? kSpaceChar : kWordChar;
+    kind[0] = kEndChar;
+  }
+};
+
+constexpr CharKinds kCharKinds;
+
+inline CharKind KindOf(char c) { return kCharKinds.kind[static_cast<unsigned char>(c)]; }
+
 // The words of a line, found in place: white space as IsSpace sees it
 // separates them and the first NUL ends the text, as for the tokenizer.  Each
 // word is handed out as a pointer to its first character; the number readers
@@ -57,10 +74,10 @@ class LineWords {
   explicit LineWords(const Str& line) : cursor_(line.data) {}
   // The word after the last one taken; null when the text has no more.
   const char* Next() {
-    while (*cursor_ != '\0' && IsSpace(*cursor_)) ++cursor_;
+    while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
     if (*cursor_ == '\0') return nullptr;
     const char* word = cursor_;
-    while (*cursor_ != '\0' && !IsSpace(*cursor_)) ++cursor_;
+    while (KindOf(*cursor_) == kWordChar) ++cursor_;
     return word;
   }
 
