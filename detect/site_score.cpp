@@ -15,8 +15,9 @@ namespace {
 const double kLog2 = 0.6931471806;
 
 // Log density of a Student t distribution with six degrees of freedom and
-// squared scale s / 6, without its constant.
-double StudentT(double x, double s) { return 3.0 * std::log(s) - 3.5 * std::log(x * x + s); }
+// squared scale s / 6, without its constant; logS is std::log(s), taken once
+// per scale by the caller.
+double StudentT(double x, double s, double logS) { return 3.0 * logS - 3.5 * std::log(x * x + s); }
 
 // Features beyond +-50 (or not a number) carry no usable evidence.
 double Clip(double x) {
@@ -73,10 +74,15 @@ void Sequence::ScoreSite(long column) {
   const double d = secondaryCrossSignal[i];
   const double s1 = 6.0 * primaryScale[i] + 1e-12;
   const double s2 = 6.0 * secondaryScale[i] + 1e-12;
-  const double x1 = Clip(StudentT(a + kLog2, s1) - StudentT(a, s1));
-  const double x2 = Clip(StudentT(b, s2) - StudentT(a, s1));
-  const double x3 = Clip(StudentT(d + kLog2, s2) - StudentT(c, s2));
-  const double x4 = Clip(StudentT(d, s2) - StudentT(c, s2));
+  // The two densities that two features share are taken once.
+  const double logS1 = std::log(s1);
+  const double logS2 = std::log(s2);
+  const double atA = StudentT(a, s1, logS1);
+  const double atC = StudentT(c, s2, logS2);
+  const double x1 = Clip(StudentT(a + kLog2, s1, logS1) - atA);
+  const double x2 = Clip(StudentT(b, s2, logS2) - atA);
+  const double x3 = Clip(StudentT(d + kLog2, s2, logS2) - atC);
+  const double x4 = Clip(StudentT(d, s2, logS2) - atC);
 
   if (traceStates[i] & (ReplacedByConsensus | WeakConsensus)) {
     hetScore = Finite(-7.318900167800001 + 0.802 * x1 - 0.294 * x2 + 2.12 * x3 - 1.11 * x4 - 0.0163 * x1 * x1 -
