@@ -25,6 +25,10 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
     Discard();
     return Backup;
   }
+  // Without a backup to keep, the one rename is the whole replacement: it
+  // either happens completely or not at all, and a ".bak" the user kept from
+  // an earlier run is left alone.
+  if (!keepBackup) return temp_.MoveTo(target_) ? NoFailure : Rename;
   // The backup is a second name of the original, made before anything moves;
   // an older ".bak" is replaced only once the new link exists beside it.
   const std::string backup = BackupPath();
@@ -39,7 +43,6 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
     unlink(backup.c_str());
     return Rename;
   }
-  if (!keepBackup && unlink(backup.c_str()) != 0) return DeleteBackup;
   return NoFailure;
 }
 

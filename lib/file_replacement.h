@@ -22,8 +22,7 @@ class FileReplacement {
   enum Step_t {
     NoFailure,     // committed
     Backup,        // the original could not be linked to its ".bak" name
-    Rename,        // the temporary file could not be renamed over the original
-    DeleteBackup   // the new file is in place but the ".bak" could not be removed
+    Rename         // the temporary file could not be renamed over the original
   };
 
   // target: path of the file to be replaced.  stem: the temporary file's name
@@ -41,11 +40,10 @@ class FileReplacement {
   std::string BackupPath() const { return target_ + ".bak"; }
 
   // Puts the completely written and closed temporary file in place of the
-  // target: gives it the target's permission bits, links the target to its
-  // ".bak" name (replacing an older ".bak"), renames the temporary file over the
-  // target, and removes the ".bak" unless keepBackup.  Returns the step that
-  // failed; on Backup or Rename failure the original is unchanged and the
-  // temporary file is removed.
+  // target, with the target's permission bits, in one rename.  With keepBackup
+  // the target is first linked to its ".bak" name (replacing an older ".bak");
+  // without it no ".bak" is made or touched.  Returns the step that failed; on
+  // failure the original is unchanged and the temporary file is removed.
   Step_t Commit(bool keepBackup);
 
   // Gives up: removes the temporary file; the target is not touched.

@@ -49,9 +49,6 @@ void ReplaceDirectly(Files& files, FileReplacement& replacement, bool written) {
   switch (replacement.Commit(false)) {
     case FileReplacement::NoFailure:
       break;
-    case FileReplacement::DeleteBackup:
-      std::cerr << "ERROR: can not delete file " << replacement.BackupPath() << std::endl;
-      throw 1;
     case FileReplacement::Backup:
     case FileReplacement::Rename:
       std::cerr << "ERROR: can not rename file " << replacement.TargetPath();

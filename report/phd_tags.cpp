@@ -320,9 +320,6 @@ void Files::ReplaceProjectFile(FileReplacement& replacement, bool written, const
     case FileReplacement::Rename:
       std::cerr << "ERROR: " << cannot << " rename file " << temp << " to " << target << std::endl;
       break;
-    case FileReplacement::DeleteBackup:
-      std::cerr << "ERROR: " << cannot << " delete file " << replacement.BackupPath() << std::endl;
-      break;
   }
   throw 1;
 }

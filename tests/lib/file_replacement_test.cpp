@@ -102,3 +102,16 @@ TEST(TempFile, PendingFilesAreRemovedOnRequestButFinishedOnesStay) {
   Varisift::RemovePendingTempFiles();  // what the signal handlers do
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"out.phd.1"});
 }
+
+TEST(FileReplacement, ReplacingWithoutBackupLeavesAnOlderBackupAlone) {
+  testkit::TempDir dir;
+  const std::string target = dir / "p.phd.1";
+  Fill(target, "second run\n");
+  Fill(target + ".bak", "kept by the user\n");
+  FileReplacement r(target, "temp");
+  ASSERT_TRUE(r.Create());
+  Fill(r.TempPath(), "third run\n");
+  EXPECT_EQ(r.Commit(false), FileReplacement::NoFailure);
+  EXPECT_EQ(testkit::ReadFile(target), "third run\n");
+  EXPECT_EQ(testkit::ReadFile(target + ".bak"), "kept by the user\n");
+}

@@ -193,6 +193,7 @@ TEST_F(AceTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
 }
 
 TEST_F(AceTags, BackupNameBlockedLeavesTheOriginal) {
+  settings.keepBackups = true;  // only a kept backup needs the ".bak" name
   const std::string old = std::string(kBody) + "\nCT{\nc1 x variSift 1 1 d\n}\n";
   testkit::WriteFile(files.aceFile, old);
   testkit::WriteFile(files.aceFile + ".bak/x", "");  // a directory: nothing can be renamed onto it

@@ -405,6 +405,7 @@ TEST_F(PhdTags, WriteFailureLeavesTheOriginalAndNoTemporaryFile) {
 }
 
 TEST_F(PhdTags, BackupNameBlockedLeavesTheOriginal) {
+  settings.keepBackups = true;  // only a kept backup needs the ".bak" name
   contig.snpSites.Insert(SnpSite(4, 0.9f, 'A', 'G'));
   Sequence& read = AddRead("r1", "ACGTACGTAC");
   const std::string original = testkit::ReadFile(PhdPath(read));
