@@ -35,11 +35,23 @@ float Weight(float logOdds) {
 
 // ---- Source ----
 
-Source::Source(Sequence* first, char sourceIdSpec, long sourceIdStart) {
+Source::Source(Sequence* first, char sourceIdSpec, long sourceIdStart) { Reset(first, sourceIdSpec, sourceIdStart); }
+
+void Source::Reset(Sequence* first, char sourceIdSpec, long sourceIdStart) {
+  clear();
+  cursor = end();
+  id.Clear();
+  idStart = 0;
+  homLogOdds = hetLogOdds = homWeight = hetWeight = 0.0f;
+  maxHom[0] = maxHom[1] = maxHet[0] = maxHet[1] = -80.0f;
+  homAllele[0] = homAllele[1] = hetAllele[0] = hetAllele[1] = 0;
+  posterior = 0.0f;
+  genotypeClass = 0;
+  allele = 0;
   PushBack(first);
   if (sourceIdSpec != 0) {
     idStart = sourceIdStart;
-    id = first->GetSourceId(sourceIdSpec, sourceIdStart);
+    id.Set(first->GetSourceIdString(sourceIdSpec, sourceIdStart).c_str());
   }
 }
 
@@ -132,6 +144,13 @@ void Source::SetAllele(char base) {
 
 Column::~Column() { DeleteAll(); }
 
+void Column::DeleteAll() {
+  spare_.reserve(spare_.size() + size());
+  for (Source* source : *this) spare_.emplace_back(source);
+  clear();
+  cursor = end();
+}
+
 void Column::SetParameters(const Parameters& settings) {
   settings.GetSource(sourceIdSpec, sourceIdStart);
   snpMode = settings.snpMode;
@@ -168,7 +187,14 @@ void Column::AddSequence(Sequence* read) {
     Source* source = FindSource(read->name);
     if (source != nullptr && source->AddSequence(read)) return;
   }
-  std::unique_ptr<Source> source(new Source(read, sourceIdSpec, sourceIdStart));
+  std::unique_ptr<Source> source;
+  if (spare_.empty()) {
+    source.reset(new Source(read, sourceIdSpec, sourceIdStart));
+  } else {
+    source = std::move(spare_.back());
+    spare_.pop_back();
+    source->Reset(read, sourceIdSpec, sourceIdStart);
+  }
   Source* added = source.get();
   PushBack(source);
   if (added->id.length > 0) {

@@ -3,8 +3,10 @@
 // polymorphism and genotypes every individual there.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "lib/str.h"
 #include "model/read_lists.h"
@@ -21,6 +23,9 @@ class Source : public SList<Sequence> {
  public:
   Source(Sequence* first, char sourceIdSpec, long sourceIdStart);
   ~Source() override;
+  // Makes the Source what a new one for `first` would be, keeping its
+  // buffers: the Column reuses its Sources from column to column.
+  void Reset(Sequence* first, char sourceIdSpec, long sourceIdStart);
 
   // Takes the read when its name carries this individual's ID.
   bool AddSequence(Sequence* read);
@@ -55,6 +60,8 @@ class Column : public AutoPtrList<Source> {
  public:
   Column() = default;
   ~Column() override;
+  // Empties the list; its Sources are kept for the next column.
+  void DeleteAll() override;
 
   void SetParameters(const Parameters& settings);
   // Files the read into the Source of its individual, making one if needed.
@@ -84,6 +91,9 @@ class Column : public AutoPtrList<Source> {
     size_t order;
   };
   std::unordered_map<std::string, Indexed> byId_;
+  // Sources of earlier columns, ready for reuse, so that scoring a column
+  // does not allocate one object per individual.
+  std::vector<std::unique_ptr<Source> > spare_;
 };
 
 }  // namespace Varisift
