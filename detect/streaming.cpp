@@ -113,6 +113,7 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
       Sequence* read = ordered[load];
       ++held;
       read->Load(this, settings.qualityLimit, settings.windowLength);
+      read->ReleaseAnalysisArrays();
       Sample sample;
       sample.readIndex = read->readIndex;
       sample.clipStart = read->GetClipStart();

@@ -95,6 +95,7 @@ void Sequence::SameBaseWindowAverage(OffsetVec<float>& out, const OffsetVec<floa
 
 void Sequence::AnalyzeTrace() {
   if (!valid) return;
+  SizeAnalysisArrays();
   const bool reverse = complemented;
   std::vector<double>* stats = contig->traceStats;
   primaryMeans = &stats[kSums + (reverse ? 2 : 0)];

@@ -156,6 +156,19 @@ void Sequence::AllocateBaseArrays() {
   amplitudeT.Limits(1, n);
   primaryAmplitude.Limits(1, n);
   secondaryAmplitude.Limits(1, n);
+  areaRatio.Limits(1, n);
+  SizeAnalysisArrays();
+  // Zero-filled, so a PHD or POLY file shorter than the read leaves zeros.
+  const std::size_t entries = static_cast<std::size_t>(n) + 2;
+  std::vector<char>(entries, 0).swap(qualities);
+  std::vector<char>(entries, 0).swap(polySecondaryCalls);
+  std::vector<long>(entries, 0).swap(peakPositions);
+  peakPositions[entries - 1] = 2147483647L;
+}
+
+void Sequence::SizeAnalysisArrays() {
+  const long n = unpaddedLength;
+  if (traceStates.Lo() == 1 && traceStates.Hi() == n) return;
   primarySignal.Limits(1, n);
   primaryCrossSignal.Limits(1, n);
   secondarySignal.Limits(1, n);
@@ -163,15 +176,20 @@ void Sequence::AllocateBaseArrays() {
   primaryScale.Limits(1, n);
   secondaryScale.Limits(1, n);
   genotypePosterior.Limits(1, n);
-  areaRatio.Limits(1, n);
   traceStates.Limits(1, n);
   genotypes.Limits(1, n);
-  // Zero-filled, so a PHD or POLY file shorter than the read leaves zeros.
-  const std::size_t entries = static_cast<std::size_t>(n) + 2;
-  std::vector<char>(entries, 0).swap(qualities);
-  std::vector<char>(entries, 0).swap(polySecondaryCalls);
-  std::vector<long>(entries, 0).swap(peakPositions);
-  peakPositions[entries - 1] = 2147483647L;
+}
+
+void Sequence::ReleaseAnalysisArrays() {
+  ReleaseVec(primarySignal);
+  ReleaseVec(primaryCrossSignal);
+  ReleaseVec(secondarySignal);
+  ReleaseVec(secondaryCrossSignal);
+  ReleaseVec(primaryScale);
+  ReleaseVec(secondaryScale);
+  ReleaseVec(genotypePosterior);
+  ReleaseVec(traceStates);
+  ReleaseVec(genotypes);
 }
 
 void Sequence::SetPhdBase(long i, const PhdRecord& record) {

@@ -136,6 +136,14 @@ class Sequence {
   void SetPaddedSequence(const Str& padded);
   void SetClipping(long start, long end);  // 1-based padded positions in the read
   void AllocateBaseArrays();
+  // The arrays that the trace analysis and the genotype store fill (trace
+  // signals and scales, trace states, genotypes and their posteriors):
+  // sized zero-filled unless they already are sized for the read, and freed.
+  // AllocateBaseArrays sizes them; the streaming pipeline frees them right
+  // after loading, so that the reads loaded ahead of the analysis do not hold
+  // them, and AnalyzeTrace sizes them again.
+  void SizeAnalysisArrays();
+  void ReleaseAnalysisArrays();
   void SetPhdBase(long readIndex, const PhdRecord& record);   // read order
   void SetPolyPeak(long contigIndex, const PolyRecord& record);  // contig order
 
