@@ -500,32 +500,27 @@ double LeadingDecimal(const char* text) {
   const char* p = text;
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  // The significant digits as an integer, while it stays below 10^15 and
-  // thus exact in a double.
+  // The digits without the leading zeros, as an integer; it is exact in a
+  // double while there are at most fifteen of them (beyond nineteen the
+  // integer wraps, but then the count alone sends the text to strtod).
   std::uint64_t mantissa = 0;
-  int significant = 0;
-  int fractionDigits = 0;
-  const char* digits = p;
-  for (; IsDigit(*p); ++p) {
-    if (mantissa != 0 || *p != '0') ++significant;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (significant > 15) break;
-  }
-  while (IsDigit(*p)) ++p;
-  bool any = p > digits;
-  if (*p == '.' && significant <= 15) {
+  const char* whole = p;
+  while (*p == '0') ++p;
+  const char* first = p;  // first significant digit of the whole part
+  for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  long significant = p - first;
+  long fractionDigits = 0;
+  bool any = p > whole;
+  if (*p == '.') {
     const char* fraction = ++p;
-    for (; IsDigit(*p); ++p) {
-      if (mantissa != 0 || *p != '0') ++significant;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++fractionDigits;
-      if (significant > 15) break;
+    // Zeros after the point lead only while nothing significant came yet.
+    if (significant == 0) {
+      while (*p == '0') ++p;
     }
-    while (IsDigit(*p)) ++p;
-    any = any || p > fraction;
-  } else if (*p == '.') {
-    const char* fraction = ++p;
-    while (IsDigit(*p)) ++p;
+    const char* counted = p;
+    for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    fractionDigits = p - fraction;
+    significant += p - counted;
     any = any || p > fraction;
   }
   if (!any) return 0.0;
@@ -544,7 +539,9 @@ double LeadingDecimal(const char* text) {
   // division gives the correctly rounded value of the decimal, which is what
   // strtod returns for it.
   if (!exponent && significant <= 15 && fractionDigits <= 22) {
-    const double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+    // (Whole numbers need no division: x / 1 is x.)
+    const double value = fractionDigits == 0 ? static_cast<double>(mantissa)
+                                             : static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
     return negative ? -value : value;
   }
   // Otherwise strtod on the number alone, copied to the stack for the usual

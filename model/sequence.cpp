@@ -446,18 +446,6 @@ bool Sequence::IsCalledBase(long column) {
   return primaryCalls[cursorIndex] != 'N';
 }
 
-bool Sequence::IsCoveredBase(long column) {
-  cursorColumn = column;
-  if (!Covers(column)) return false;
-  const long v = MapAt(column);
-  if (v <= 0) {
-    cursorIndex = -v;
-    return false;
-  }
-  cursorIndex = v;
-  return clipStart <= v && v <= clipEnd && primaryCalls[v] != 'N';
-}
-
 bool Sequence::IsNearSite(long column) {
   if (nearSiteColumn == 0 || !Covers(column) || !Covers(nearSiteColumn)) return false;
   const long v = MapAt(column);

@@ -184,7 +184,18 @@ class Sequence {
   // ---- base queries (set the cursor) ----
   bool HasBaseAt(long column);
   bool IsCalledBase(long column);
-  bool IsCoveredBase(long column);
+  // Inline: asked for every read at every column.
+  bool IsCoveredBase(long column) {
+    cursorColumn = column;
+    if (!Covers(column)) return false;
+    const long v = MapAt(column);
+    if (v <= 0) {
+      cursorIndex = -v;
+      return false;
+    }
+    cursorIndex = v;
+    return clipStart <= v && v <= clipEnd && primaryCalls[v] != 'N';
+  }
   bool IsNearSite(long column);
 
   // ---- at the cursor ----

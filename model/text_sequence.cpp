@@ -57,16 +57,6 @@ void TextSequence::SetSequence(Str& padded) {
 
 void TextSequence::SetSequence(const char* padded, long n) { Build(padded, n, false); }
 
-bool TextSequence::IsBase(long column) {
-  if (!Covers(column)) return false;
-  cursor = MapAt(column);
-  return cursor > 0;
-}
-
-bool TextSequence::IsValidBase(long column) {
-  return IsBase(column) && bases[static_cast<std::size_t>(cursor)] != 'N';
-}
-
 long TextSequence::GetCursorPosition() const {
   return complemented ? unpaddedLength - cursor + 1 : cursor;
 }

@@ -39,8 +39,15 @@ class TextSequence {
 
   // Column queries (contig columns).
   bool Covers(long column) const { return column >= offset && column - offset < paddedLength; }
-  bool IsBase(long column);       // false outside (cursor kept); cursor = map value; true for a base
-  bool IsValidBase(long column);  // as IsBase, and false for 'N'
+  // Inline: the detection stages ask them for every read base of every column.
+  bool IsBase(long column) {      // false outside (cursor kept); cursor = map value; true for a base
+    if (!Covers(column)) return false;
+    cursor = MapAt(column);
+    return cursor > 0;
+  }
+  bool IsValidBase(long column) {  // as IsBase, and false for 'N'
+    return IsBase(column) && bases[static_cast<std::size_t>(cursor)] != 'N';
+  }
   long GetCursorPosition() const; // cursor as an unpadded position, complement-aware
   long GetUnpaddedPosition(long column) const;  // complement-aware; pad -> base before it
                                                 // in reading direction; 0 outside

@@ -30,6 +30,8 @@ TEST(LeadingDecimal, ReadsOnlyTheNumberAtTheStart) {
       {"0x10", 0.0},              {"inf", 0.0},         {"nan", 0.0},          {"", 0.0},
       {".", 0.0},                 {"-", 0.0},           {"e5", 0.0},           {"1e", 1.0},
       {"1e+", 1.0},               {"7 8", 7.0},         {"0.1", 0.1},          {"123.456\t9", 123.456},
+      {"0.0000000000000000000001", 1e-22}, {"000.000", 0.0}, {"0.00000000000000000000001", 1e-23},
+      {"123456789012345", 123456789012345.0}, {"1234567890123456789012", 1234567890123456789012.0},
       {"1e400", HUGE_VAL},        {"-0", -0.0},         {"0001.2500", 1.25},   {"3.14159265358979", 3.14159265358979},
   };
   for (const Case& c : cases) {
@@ -42,18 +44,20 @@ TEST(LeadingDecimal, ReadsOnlyTheNumberAtTheStart) {
 // significant digits, up to 22 after the point) and beyond it.
 TEST(LeadingDecimal, SameBitsAsStrtodOnRandomNumbers) {
   std::mt19937_64 random(20261221);
-  const char digits[] = "0123456789";
+  // Zeros come a third of the time, so that leading and trailing runs of
+  // them are common.
+  auto digit = [&random] { return random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10); };
   for (int trial = 0; trial < 200000; ++trial) {
     std::string text;
     const int sign = static_cast<int>(random() % 3);
     if (sign == 1) text += '-';
     if (sign == 2) text += '+';
     const int whole = static_cast<int>(random() % 19);
-    for (int i = 0; i < whole; ++i) text += digits[random() % 10];
+    for (int i = 0; i < whole; ++i) text += digit();
     if (random() % 2) {
       text += '.';
       const int fraction = static_cast<int>(random() % 26);
-      for (int i = 0; i < fraction; ++i) text += digits[random() % 10];
+      for (int i = 0; i < fraction; ++i) text += digit();
     }
     if (random() % 8 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
     const double expected = std::strtod(text.c_str(), nullptr);
