@@ -52,6 +52,10 @@ class Files {
   std::ofstream navStream;
   std::ofstream indelNavStream;
   FileReader reader;
+  // The ACE file that the per-read loader reads the reads' records from,
+  // kept open from read to read (reopened when aceFile names another file).
+  std::ifstream aceRecords;
+  std::string aceRecordsPath;
   FileWriter tempWriter;
   Str line;
   Str token;

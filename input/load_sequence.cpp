@@ -100,9 +100,16 @@ void ReportUnopenable(const Str& path) {
 // The ACE record from the read's stored position: padded bases up to "QA",
 // the QA numbers, the DS line's PHD file name.
 void ReadAceRecord(Files& files, Sequence& read) {
-  std::ifstream ace(files.aceFile.c_str(), std::ios::in | std::ios::binary);
-  if (ace) ace.seekg(read.aceRecordPosition);
-  if (!ace) throw std::runtime_error("unable to seek in ACE file " + files.aceFile);
+  std::ifstream& ace = files.aceRecords;
+  if (!ace.is_open() || files.aceRecordsPath != files.aceFile) {
+    if (ace.is_open()) ace.close();
+    ace.clear();
+    ace.open(files.aceFile.c_str(), std::ios::in | std::ios::binary);
+    files.aceRecordsPath = ace.is_open() ? files.aceFile : std::string();
+  }
+  ace.clear();
+  if (ace.is_open()) ace.seekg(read.aceRecordPosition);
+  if (!ace.is_open() || !ace) throw std::runtime_error("unable to seek in ACE file " + files.aceFile);
 
   std::string padded;
   std::string word;
