@@ -270,11 +270,20 @@ void Sequence::Normalize() {
   }
 
   // A base whose primary signal is squared into the primary scale, and one
-  // whose secondary signal is squared into the secondary scale.
-  auto primaryTerm = [&](long p) { return (traceStates[p] & CleanPrimary) != 0; };
-  auto secondaryTerm = [&](long p) {
-    return secondaryAmplitude[p] != 0 && static_cast<double>(primarySignal[p]) > kLogThreeQuarters;
-  };
+  // whose secondary signal is squared into the secondary scale.  Both tests
+  // and both squares are made once per base here, for the read-wide sums and
+  // for the up to 24 local sums each base enters; the signals do not change
+  // from here on, so every sum adds the same values in the same order.
+  const size_t bases = static_cast<size_t>(length > 0 ? length : 0) + 1;
+  std::vector<char> primaryTerm(bases, 0), secondaryTerm(bases, 0);
+  std::vector<double> primarySquare(bases, 0.0), secondarySquare(bases, 0.0);
+  for (long i = 1; i <= length; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    primaryTerm[at] = (traceStates[i] & CleanPrimary) != 0;
+    secondaryTerm[at] = secondaryAmplitude[i] != 0 && static_cast<double>(primarySignal[i]) > kLogThreeQuarters;
+    primarySquare[at] = static_cast<double>(primarySignal[i]) * primarySignal[i];
+    secondarySquare[at] = static_cast<double>(secondarySignal[i]) * secondarySignal[i];
+  }
 
   // 2. Read-wide mean squares over the clip range, on bases with a
   // secondary peak present or rejected.
@@ -282,12 +291,13 @@ void Sequence::Normalize() {
   long n1 = 0, n2 = 0;
   for (long i = clipStart; i <= clipEnd; ++i) {
     if ((traceStates[i] & (HasSecondary | RejectedSecondary)) == 0) continue;
-    if (primaryTerm(i)) {
-      sum1 += static_cast<double>(primarySignal[i]) * primarySignal[i];
+    const size_t at = static_cast<size_t>(i);
+    if (primaryTerm[at]) {
+      sum1 += primarySquare[at];
       ++n1;
     }
-    if (secondaryTerm(i)) {
-      sum2 += static_cast<double>(secondarySignal[i]) * secondarySignal[i];
+    if (secondaryTerm[at]) {
+      sum2 += secondarySquare[at];
       ++n2;
     }
   }
@@ -300,13 +310,14 @@ void Sequence::Normalize() {
     double primarySum = 10.0 * v1, primaryWeight = 10.0;
     double secondarySum = 10.0 * v2, secondaryWeight = 10.0;
     auto scan = [&](long p) {
-      const bool clean = primaryTerm(p);
+      const size_t at = static_cast<size_t>(p);
+      const bool clean = primaryTerm[at] != 0;
       if (clean) {
-        primarySum += static_cast<double>(primarySignal[p]) * primarySignal[p];
+        primarySum += primarySquare[at];
         primaryWeight += 1.0;
       }
-      if (secondaryTerm(p)) {
-        secondarySum += static_cast<double>(secondarySignal[p]) * secondarySignal[p];
+      if (secondaryTerm[at]) {
+        secondarySum += secondarySquare[at];
         secondaryWeight += 1.0;
       }
       return clean;

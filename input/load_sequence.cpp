@@ -44,8 +44,11 @@ class ReaderCloser {
   FileReader& reader_;
 };
 
-bool BeginsWith(const Str& line, const char* keyword) {
-  return std::strncmp(line.data, keyword, std::strlen(keyword)) == 0;
+// Whether the line begins with the keyword (a string literal, so its length
+// is known here and no per-line strlen is needed).
+template <std::size_t N>
+bool BeginsWith(const Str& line, const char (&keyword)[N]) {
+  return line.length >= static_cast<int>(N - 1) && std::memcmp(line.data, keyword, N - 1) == 0;
 }
 
 // What a character is to the word scanner: the end of the text (NUL), white
