@@ -51,6 +51,7 @@ void Sequence::SameBaseWindowAverage(OffsetVec<float>& out, const OffsetVec<floa
   const long length = unpaddedLength;
   if (length < 1) return;
   std::vector<long> at;
+  at.reserve(static_cast<size_t>(length));
   for (long i = 1; i <= length; ++i) {
     if (calls[i] == letter) at.push_back(i);
   }
@@ -64,7 +65,9 @@ void Sequence::SameBaseWindowAverage(OffsetVec<float>& out, const OffsetVec<floa
     return;
   }
   // One pass with running sums over the n letter bases before i (at[lo..k))
-  // and the n after it (at[a0..a1)); base i itself never counts.
+  // and the n after it (at[a0..a1)); base i itself never counts.  Between
+  // two letter bases nothing enters or leaves the sums after the first base
+  // of the gap, so that base's mean stands for the whole gap.
   const size_t m = at.size();
   const size_t window = static_cast<size_t>(n);
   size_t k = 0, lo = 0, a0 = 0, a1 = 0;
@@ -89,7 +92,13 @@ void Sequence::SameBaseWindowAverage(OffsetVec<float>& out, const OffsetVec<floa
       ++a1;
     }
     const size_t count = (k - lo) + (a1 - a0);
-    out[i] = static_cast<float>((before + after) / static_cast<double>(count));
+    const float mean = static_cast<float>((before + after) / static_cast<double>(count));
+    out[i] = mean;
+    if (start == k) {  // i is no letter base: fill up to the next one
+      const long next = k < m ? at[k] : length + 1;
+      for (++i; i < next; ++i) out[i] = mean;
+      --i;
+    }
   }
 }
 

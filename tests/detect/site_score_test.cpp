@@ -1,7 +1,12 @@
 // The per-read site score and the trace analysis on reads built in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "detect/core.h"
 #include "detect_support.h"
@@ -124,6 +129,58 @@ TEST(TraceAnalysis, SameBaseWindowAverage) {
   // Fewer than n bases of the letter among bases 2..L: the read-wide mean.
   read->SameBaseWindowAverage(out, in, read->primaryCalls, 'G', 2);
   for (long i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(out[i], 6.5f);
+}
+
+// The running-sum pass base by base, as it was before it filled the gaps
+// between letter bases at once: the means must stay the same bit for bit.
+static void BaseByBaseWindowAverage(long length, OffsetVec<float>& out, const OffsetVec<float>& in,
+                                    const OffsetVec<char>& calls, char letter, int n) {
+  std::vector<long> at;
+  for (long i = 1; i <= length; ++i) {
+    if (calls[i] == letter) at.push_back(i);
+  }
+  const size_t m = at.size(), window = static_cast<size_t>(n);
+  size_t k = 0, lo = 0, a0 = 0, a1 = 0;
+  double before = 0.0, after = 0.0;
+  for (long i = 1; i <= length; ++i) {
+    while (k < m && at[k] < i) {
+      before += in[at[k]];
+      ++k;
+      while (k - lo > window) before -= in[at[lo++]];
+    }
+    const size_t start = (k < m && at[k] == i) ? k + 1 : k;
+    while (a0 < start) {
+      if (a0 < a1) after -= in[at[a0]];
+      ++a0;
+      if (a1 < a0) a1 = a0;
+    }
+    while (a1 < m && a1 - a0 < window) after += in[at[a1++]];
+    out[i] = static_cast<float>((before + after) / static_cast<double>((k - lo) + (a1 - a0)));
+  }
+}
+
+TEST(TraceAnalysis, SameBaseWindowAverageAsBaseByBase) {
+  std::mt19937 random(6);
+  for (int trial = 0; trial < 300; ++trial) {
+    const long length = 20 + static_cast<long>(random() % 200);
+    std::string bases;
+    for (long i = 0; i < length; ++i) bases += "ACGTN"[random() % (trial % 2 ? 5 : 2)];
+    MiniContig m(bases);
+    Sequence* read = m.AddRead("r", bases);
+    OffsetVec<float> in(1, length), out(1, length), expected(1, length);
+    for (long i = 1; i <= length; ++i) in[i] = static_cast<float>(random() % 100000) / 997.0f - 40.0f;
+    for (char letter : {'A', 'C', 'G', 'T'}) {
+      for (int n : {5, 7}) {
+        const long letters = std::count(bases.begin() + 1, bases.end(), letter);
+        if (letters < n) continue;  // the read-wide mean, not the running sums
+        read->SameBaseWindowAverage(out, in, read->primaryCalls, letter, n);
+        BaseByBaseWindowAverage(length, expected, in, read->primaryCalls, letter, n);
+        for (long i = 1; i <= length; ++i) {
+          ASSERT_EQ(std::memcmp(&out[i], &expected[i], sizeof(float)), 0) << bases << " " << letter << " " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(TraceAnalysis, NegativeAmplitudesGiveFiniteSignals) {
