@@ -77,14 +77,40 @@ class LineWords {
   explicit LineWords(const Str& line) : cursor_(line.data) {}
   // The word after the last one taken; null when the text has no more.
   const char* Next() {
-    while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
-    if (*cursor_ == '\0') return nullptr;
-    const char* word = cursor_;
-    while (KindOf(*cursor_) == kWordChar) ++cursor_;
+    const char* word = Start();
+    if (word != nullptr) PassWord();
     return word;
+  }
+  // The leading integer (LeadingInt) or decimal (LeadingDecimal) of the next
+  // word, read where it stands; the word is then passed.  False, value
+  // unchanged, when the text has no more words.
+  bool Integer(long& value) {
+    const char* word = Start();
+    if (word == nullptr) return false;
+    value = LeadingInt(word, cursor_);
+    PassWord();
+    return true;
+  }
+  bool Decimal(double& value) {
+    const char* word = Start();
+    if (word == nullptr) return false;
+    value = LeadingDecimal(word, cursor_);
+    PassWord();
+    return true;
   }
 
  private:
+  // The start of the next word, not yet passed; null at the end.
+  const char* Start() {
+    while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
+    return *cursor_ == '\0' ? nullptr : cursor_;
+  }
+  // The rest of the word the cursor stands in (the number readers stop
+  // inside a word, never beyond it).
+  void PassWord() {
+    while (KindOf(*cursor_) == kWordChar) ++cursor_;
+  }
+
   const char* cursor_;
 };
 
@@ -215,14 +241,10 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
     LineWords words(line);
     const char* base = words.Next();
     record.base = base != nullptr ? base[0] : '\0';
-    const char* quality = words.Next();
-    const char* peak = quality != nullptr ? words.Next() : nullptr;
-    if (peak == nullptr) {
+    if (base == nullptr || !words.Integer(record.quality) || !words.Integer(record.peakPosition)) {
       std::cerr << "ERROR: Missing data in PHD file " << path;
       throw kInvalidPhd;
     }
-    record.quality = LeadingInt(quality);
-    record.peakPosition = LeadingInt(peak);
     read.SetPhdBase(i, record);
     ++i;
     more = reader.ReadNonBlankLine(line);
@@ -316,12 +338,10 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   long k = 1;
   auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
   const PolyRecord empty;
-  const char* word[12];  // the fields of a line, in place
   while (k <= n && reader.ReadNonBlankLine(line)) {
     LineWords words(line);
-    word[0] = words.Next();
-    word[1] = word[0] != nullptr ? words.Next() : nullptr;
-    const long p = word[1] != nullptr ? LeadingInt(word[1]) : 0;
+    long p = 0;
+    const bool hasPeak = words.Next() != nullptr && words.Integer(p);
     while (k <= n) {
       const long u = contigIndex(k);
       const long peak = read.GetPeakPosition(u);
@@ -331,25 +351,31 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
         continue;
       }
       if (peak == p) {
-        int count = word[1] != nullptr ? 2 : 0;
-        while (count >= 2 && count < 12 && (word[count] = words.Next()) != nullptr) ++count;
-        if (count < 12) {
+        // Words 3 to 12: area, (unused), secondary base, its position and
+        // area, (unused), the four channel amplitudes.
+        long primaryArea = 0, secondaryPosition = 0, secondaryArea = 0;
+        const char* secondaryWord = nullptr;
+        double channels[4] = {0.0, 0.0, 0.0, 0.0};
+        const bool complete = hasPeak && words.Integer(primaryArea) && words.Next() != nullptr &&
+                              (secondaryWord = words.Next()) != nullptr && words.Integer(secondaryPosition) &&
+                              words.Integer(secondaryArea) && words.Next() != nullptr && words.Decimal(channels[0]) &&
+                              words.Decimal(channels[1]) && words.Decimal(channels[2]) && words.Decimal(channels[3]);
+        if (!complete) {
           std::cerr << "ERROR: missing data in POLY file " << path;
           throw kInvalidPoly;
         }
         PolyRecord record;
-        record.primaryArea = static_cast<float>(LeadingInt(word[2]));
-        char secondary = word[4][0];
+        record.primaryArea = static_cast<float>(primaryArea);
+        char secondary = secondaryWord[0];
         if (secondary >= 'a' && secondary <= 'z') secondary = static_cast<char>(secondary - 'a' + 'A');
         if (read.complemented) secondary = ComplementBase(secondary);
         record.secondaryBase = secondary;
         if (secondary != 'N') {
-          record.secondaryPosition = LeadingInt(word[5]);
-          record.secondaryArea = static_cast<float>(LeadingInt(word[6]));
+          record.secondaryPosition = secondaryPosition;
+          record.secondaryArea = static_cast<float>(secondaryArea);
         }
         long amplitudes[4];
-        for (int c = 0; c < 4; ++c)
-          amplitudes[c] = static_cast<long>(std::trunc(LeadingDecimal(word[8 + c]) * factors[c]));
+        for (int c = 0; c < 4; ++c) amplitudes[c] = static_cast<long>(std::trunc(channels[c] * factors[c]));
         if (read.complemented) {
           record.amplitudeA = amplitudes[3];
           record.amplitudeC = amplitudes[2];

@@ -469,6 +469,12 @@ bool operator==(const Str& a, const char* b) {
 bool operator!=(const Str& a, const char* b) { return !(a == b); }
 
 int LeadingInt(const char* text) {
+  const char* end;
+  return LeadingInt(text, end);
+}
+
+int LeadingInt(const char* text, const char*& end) {
+  end = text;
   if (text == nullptr) return 0;
   const char* p = text;
   while (IsSpace(*p)) ++p;
@@ -483,6 +489,7 @@ int LeadingInt(const char* text) {
       break;
     }
   }
+  end = p;
   return static_cast<int>(negative ? -value : value);
 }
 
@@ -496,6 +503,12 @@ const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 }  // namespace
 
 double LeadingDecimal(const char* text) {
+  const char* end;
+  return LeadingDecimal(text, end);
+}
+
+double LeadingDecimal(const char* text, const char*& end) {
+  end = text;
   if (text == nullptr) return 0.0;
   const char* p = text;
   const bool negative = *p == '-';
@@ -523,6 +536,7 @@ double LeadingDecimal(const char* text) {
     significant += p - counted;
     any = any || p > fraction;
   }
+  end = p;
   if (!any) return 0.0;
   bool exponent = false;
   if (*p == 'e' || *p == 'E') {
@@ -531,6 +545,7 @@ double LeadingDecimal(const char* text) {
     if (IsDigit(*q)) {
       while (IsDigit(*q)) ++q;
       p = q;
+      end = p;
       exponent = true;
     }
   }

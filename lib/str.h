@@ -130,6 +130,9 @@ bool operator!=(const Str& a, const char* b);
 // an optional sign, digits; 0 when there are no digits), but saturating at the
 // int range instead of overflowing.  A null text gives 0.
 int LeadingInt(const char* text);
+// The same, and `end` becomes the first character after the number (where
+// the reading stopped; text itself for a null text).
+int LeadingInt(const char* text, const char*& end);
 
 // The leading decimal number of a text (optional sign, digits, an optional
 // fraction, an optional exponent), as strtod reads exactly those characters
@@ -137,5 +140,7 @@ int LeadingInt(const char* text);
 // and "nan" forms are not numbers here, and nothing after the number counts,
 // so a word can be read in place inside its line.
 double LeadingDecimal(const char* text);
+// The same, and `end` becomes the first character after the characters read.
+double LeadingDecimal(const char* text, const char*& end);
 
 }  // namespace Varisift

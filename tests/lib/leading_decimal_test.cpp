@@ -40,6 +40,19 @@ TEST(LeadingDecimal, ReadsOnlyTheNumberAtTheStart) {
   EXPECT_EQ(Varisift::LeadingDecimal(nullptr), 0.0);
 }
 
+TEST(LeadingInt, StopsRightAfterTheDigits) {
+  const struct {
+    const char* text;
+    int value;
+    int used;
+  } cases[] = {{"  -42x", -42, 5}, {"7 8", 7, 1}, {"+", 0, 1}, {"abc", 0, 0}, {"99999999999 1", 2147483647, 9}};
+  for (const auto& c : cases) {
+    const char* end = nullptr;
+    EXPECT_EQ(Varisift::LeadingInt(c.text, end), c.value) << c.text;
+    EXPECT_EQ(end - c.text, c.used) << c.text;
+  }
+}
+
 // Random numbers of every length around the exact fast range (up to 15
 // significant digits, up to 22 after the point) and beyond it.
 TEST(LeadingDecimal, SameBitsAsStrtodOnRandomNumbers) {
@@ -60,9 +73,16 @@ TEST(LeadingDecimal, SameBitsAsStrtodOnRandomNumbers) {
       for (int i = 0; i < fraction; ++i) text += digit();
     }
     if (random() % 8 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
-    const double expected = std::strtod(text.c_str(), nullptr);
+    char* stop = nullptr;
+    const double expected = std::strtod(text.c_str(), &stop);
+    const long used = stop - text.c_str();
     text += " 17";  // what follows in the line never counts
-    ASSERT_EQ(Bits(Varisift::LeadingDecimal(text.c_str())), Bits(expected)) << text;
+    const char* end = nullptr;
+    ASSERT_EQ(Bits(Varisift::LeadingDecimal(text.c_str(), end)), Bits(expected)) << text;
+    // Where a number was read, the reading stops right after it.
+    if (used > 0) {
+      ASSERT_EQ(end - text.c_str(), used) << text;
+    }
   }
 }
 
