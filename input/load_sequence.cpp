@@ -85,18 +85,10 @@ class LineWords {
   // word, read where it stands; the word is then passed.  False, value
   // unchanged, when the text has no more words.
   bool Integer(long& value) {
-    const char* word = Start();
-    if (word == nullptr) return false;
-    value = LeadingInt(word, cursor_);
-    PassWord();
-    return true;
+    return Number(value, [](const char* word, const char*& end) { return LeadingInt(word, end); });
   }
   bool Decimal(double& value) {
-    const char* word = Start();
-    if (word == nullptr) return false;
-    value = LeadingDecimal(word, cursor_);
-    PassWord();
-    return true;
+    return Number(value, [](const char* word, const char*& end) { return LeadingDecimal(word, end); });
   }
 
  private:
@@ -104,6 +96,14 @@ class LineWords {
   const char* Start() {
     while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
     return *cursor_ == '\0' ? nullptr : cursor_;
+  }
+  template <class T, class Reader>
+  bool Number(T& value, Reader read) {
+    const char* word = Start();
+    if (word == nullptr) return false;
+    value = read(word, cursor_);
+    PassWord();
+    return true;
   }
   // The rest of the word the cursor stands in (the number readers stop
   // inside a word, never beyond it).

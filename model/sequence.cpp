@@ -43,6 +43,17 @@ void ReleaseVec(OffsetVec<T>& v) {
   v.Limits(0, 0);
 }
 
+// The trace signals, their scales and the trace states.
+void ReleaseSignals(Sequence& read) {
+  ReleaseVec(read.primarySignal);
+  ReleaseVec(read.primaryCrossSignal);
+  ReleaseVec(read.secondarySignal);
+  ReleaseVec(read.secondaryCrossSignal);
+  ReleaseVec(read.primaryScale);
+  ReleaseVec(read.secondaryScale);
+  ReleaseVec(read.traceStates);
+}
+
 }  // namespace
 
 Sequence::Sequence(const Parameters* settings)
@@ -181,14 +192,8 @@ void Sequence::SizeAnalysisArrays() {
 }
 
 void Sequence::ReleaseAnalysisArrays() {
-  ReleaseVec(primarySignal);
-  ReleaseVec(primaryCrossSignal);
-  ReleaseVec(secondarySignal);
-  ReleaseVec(secondaryCrossSignal);
-  ReleaseVec(primaryScale);
-  ReleaseVec(secondaryScale);
+  ReleaseSignals(*this);
   ReleaseVec(genotypePosterior);
-  ReleaseVec(traceStates);
   ReleaseVec(genotypes);
 }
 
@@ -349,9 +354,10 @@ void Sequence::Release() {
   // of a contig follows the reads around the scored columns only.
   const bool rewriteFollows =
       parameters == nullptr || (parameters->updateFiles && parameters->indelSearch);
-  if (!rewriteFollows) {
-    ReleaseVec(genotypes);
-    ReleaseVec(genotypePosterior);
+  if (rewriteFollows) {
+    ReleaseSignals(*this);
+  } else {
+    ReleaseAnalysisArrays();
     ReleaseVec(primaryCalls);
     ReleaseVec(secondaryCalls);
     std::vector<long>().swap(paddedToUnpadded);
@@ -359,13 +365,6 @@ void Sequence::Release() {
   ReleaseTraceInput();
   ReleaseVec(primaryAmplitude);
   ReleaseVec(secondaryAmplitude);
-  ReleaseVec(traceStates);
-  ReleaseVec(primarySignal);
-  ReleaseVec(primaryCrossSignal);
-  ReleaseVec(secondarySignal);
-  ReleaseVec(secondaryCrossSignal);
-  ReleaseVec(primaryScale);
-  ReleaseVec(secondaryScale);
   std::vector<char>().swap(qualities);
   std::vector<long>().swap(peakPositions);
 }
