@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "input/parameters.h"
@@ -38,8 +39,8 @@ float Weight(float logOdds) {
 Source::Source(Sequence* first, char sourceIdSpec, long sourceIdStart) { Reset(first, sourceIdSpec, sourceIdStart); }
 
 void Source::Reset(Sequence* first, char sourceIdSpec, long sourceIdStart) {
-  clear();
-  cursor = end();
+  // The first list node is kept for the new first read.
+  if (!empty()) erase(std::next(begin()), end());
   id.Clear();
   idStart = 0;
   homLogOdds = hetLogOdds = homWeight = hetWeight = 0.0f;
@@ -48,7 +49,12 @@ void Source::Reset(Sequence* first, char sourceIdSpec, long sourceIdStart) {
   posterior = 0.0f;
   genotypeClass = 0;
   allele = 0;
-  PushBack(first);
+  if (empty()) {
+    PushBack(first);
+  } else {
+    front() = first;
+    cursor = begin();
+  }
   if (sourceIdSpec != 0) {
     idStart = sourceIdStart;
     id.Set(first->GetSourceIdString(sourceIdSpec, sourceIdStart).c_str());
@@ -142,12 +148,13 @@ void Source::SetAllele(char base) {
 
 // ---- Column ----
 
-Column::~Column() { DeleteAll(); }
+Column::~Column() {
+  DeleteAll();
+  DeleteElements(spare_);
+}
 
 void Column::DeleteAll() {
-  spare_.reserve(spare_.size() + size());
-  for (Source* source : *this) spare_.emplace_back(source);
-  clear();
+  spare_.splice(spare_.end(), *this);
   cursor = end();
 }
 
@@ -187,16 +194,18 @@ void Column::AddSequence(Sequence* read) {
     Source* source = FindSource(read->name);
     if (source != nullptr && source->AddSequence(read)) return;
   }
-  std::unique_ptr<Source> source;
+  Source* added;
   if (spare_.empty()) {
-    source.reset(new Source(read, sourceIdSpec, sourceIdStart));
+    std::unique_ptr<Source> source(new Source(read, sourceIdSpec, sourceIdStart));
+    added = source.get();
+    PushBack(source);
   } else {
-    source = std::move(spare_.back());
-    spare_.pop_back();
-    source->Reset(read, sourceIdSpec, sourceIdStart);
+    // The spare's node moves to the end of the list, its Source with it.
+    splice(end(), spare_, spare_.begin());
+    cursor = std::prev(end());
+    added = *cursor;
+    added->Reset(read, sourceIdSpec, sourceIdStart);
   }
-  Source* added = source.get();
-  PushBack(source);
   if (added->id.length > 0) {
     // A later Source of the same ID is never offered a read: the first keeps it.
     byId_.insert(std::make_pair(std::string(added->id.data, static_cast<size_t>(added->id.length)),

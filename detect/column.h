@@ -3,10 +3,8 @@
 // polymorphism and genotypes every individual there.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "lib/str.h"
 #include "model/read_lists.h"
@@ -91,9 +89,10 @@ class Column : public AutoPtrList<Source> {
     size_t order;
   };
   std::unordered_map<std::string, Indexed> byId_;
-  // Sources of earlier columns, ready for reuse, so that scoring a column
-  // does not allocate one object per individual.
-  std::vector<std::unique_ptr<Source> > spare_;
+  // Sources of earlier columns in their list nodes, owned and ready for
+  // reuse, so that scoring a column allocates neither a Source nor a node
+  // per individual.
+  List spare_;
 };
 
 }  // namespace Varisift
