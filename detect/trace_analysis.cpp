@@ -41,7 +41,8 @@ const char kLetters[4] = {'A', 'C', 'G', 'T'};
 // ln(amplitude + 1); a negative amplitude (possible in a POLY file) counts
 // as no signal rather than giving a logarithm of a negative number.
 float LogSignal(long amplitude) {
-  return static_cast<float>(std::log(static_cast<double>(std::max(amplitude, 0L)) + 1.0));
+  if (amplitude <= 0) return 0.0f;  // ln 1, exactly
+  return static_cast<float>(std::log(static_cast<double>(amplitude) + 1.0));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // file; only the integer 1 leaves it, besides the runtime error of an ACE file
 // that cannot be positioned.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -88,7 +89,18 @@ class LineWords {
     return Number(value, [](const char* word, const char*& end) { return LeadingInt(word, end); });
   }
   bool Decimal(double& value) {
-    return Number(value, [](const char* word, const char*& end) { return LeadingDecimal(word, end); });
+    return Number(value, [](const char* word, const char*& end) {
+      // Most amplitudes are plain whole numbers: up to fifteen digits that
+      // end the word are the double they name (what LeadingDecimal gives).
+      const char* p = word;
+      std::uint64_t whole = 0;
+      while (p - word < 15 && *p >= '0' && *p <= '9') whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
+      if (p > word && KindOf(*p) != kWordChar) {
+        end = p;
+        return static_cast<double>(whole);
+      }
+      return LeadingDecimal(word, end);
+    });
   }
 
  private:
