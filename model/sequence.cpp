@@ -336,6 +336,7 @@ void Sequence::Load(Contig* owner, long qualityLimit, long windowLength) {
 }
 
 void Sequence::ReleaseTraceInput() {
+  ReleaseVec(primaryAmplitude);
   ReleaseVec(amplitudeA);
   ReleaseVec(amplitudeC);
   ReleaseVec(amplitudeG);
@@ -363,7 +364,6 @@ void Sequence::Release() {
     std::vector<long>().swap(paddedToUnpadded);
   }
   ReleaseTraceInput();
-  ReleaseVec(primaryAmplitude);
   ReleaseVec(secondaryAmplitude);
   std::vector<char>().swap(qualities);
   std::vector<long>().swap(peakPositions);

@@ -154,8 +154,9 @@ class Sequence {
   // Rewrites the read's PHD file with its tags (the PHD tag writer).
   void UpdatePhdFile();
   // Frees the peak data that only the trace analysis reads (the four channel
-  // amplitudes, the area ratios, the POLY file's secondary calls); the
-  // streaming pipeline calls it once a read is analysed.
+  // amplitudes, the called channel's amplitude, the area ratios, the POLY
+  // file's secondary calls); the streaming pipeline calls it once a read is
+  // analysed.
   void ReleaseTraceInput();
   // Frees the per-base arrays the streaming pipeline no longer needs: all of
   // them, except what the PHD rewrite at the end of the contig reads when
