@@ -21,6 +21,10 @@
 #   base   20 contigs of 1,750 columns, 2,000 reads
 #   long    5 contigs of 7,000 columns (4x longer), 2,000 reads
 #   half   10 contigs of 1,750 columns, 1,000 reads
+#   longer  2 contigs of 28,000 columns (4x longer than long), 3,200 reads
+# A base contig is shorter than the streaming window (about three read
+# lengths), so "long" against "longer" shows whether memory stays flat once a
+# contig is longer than the window.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,7 +100,7 @@ plain_pass() {
 export -f plain_pass
 
 : >"$work/results"
-for spec in "base 20 1750" "long 5 7000" "half 10 1750"; do
+for spec in "base 20 1750" "long 5 7000" "half 10 1750" "longer 2 28000"; do
   set -- $spec
   project=$work/$1
   describe "$2" "$3" 700 40 7 >"$work/$1.fixture"
@@ -115,8 +119,8 @@ awk '
   function ratio(a, b) { return b > 0 ? a / b : 0 }
   END {
     printf "%-14s %10s %12s\n", "run", "seconds", "peak KiB"
-    for (p = 1; p <= 3; p++) {
-      split("base long half", name, " ")
+    for (p = 1; p <= 4; p++) {
+      split("base long half longer", name, " ")
       split("plain stream inmem", kind, " ")
       for (k = 1; k <= 3; k++) {
         key = name[p] "-" kind[k]
@@ -128,5 +132,6 @@ awk '
     printf "in-memory / plain pass (time), 2,000 reads:     %.2f\n", ratio(t["base-inmem"], t["base-plain"])
     printf "peak memory, contigs 4x longer / base (stream): %.2f  (goal: about 1)\n", ratio(m["long-stream"], m["base-stream"])
     printf "peak memory, contigs 4x longer / base (in mem): %.2f\n", ratio(m["long-inmem"], m["base-inmem"])
+    printf "peak memory, 28,000 / 7,000 columns (stream):   %.2f  (goal: about 1)\n", ratio(m["longer-stream"], m["long-stream"])
     printf "time, 2,000 reads / 1,000 reads (stream):       %.2f  (goal: about 2)\n", ratio(t["base-stream"], t["half-stream"])
   }' "$work/results"
