@@ -84,8 +84,8 @@ void Application::RunPipeline(int argc, char** argv) {
   report->OutputHeader();
   // Next: the navigation files.
   std::vector<ContigConsensusTags> consensusTags;
-  for (const ContigSpec& spec : *contigSpecs) {
-    std::unique_ptr<Contig> contig(aceReader.ReadContig(spec));
+  for (const ContigSpec& entry : *contigSpecs) {
+    std::unique_ptr<Contig> contig(aceReader.ReadContig(entry));
     if (contig->empty()) {
       std::cerr << "warning: contig `" << contig->consensus.name
                 << "' contains no reads - skipping." << std::endl;

@@ -100,8 +100,8 @@ plain_pass() {
 export -f plain_pass
 
 : >"$work/results"
-for spec in "base 20 1750" "long 5 7000" "half 10 1750" "longer 2 28000"; do
-  set -- $spec
+for layout in "base 20 1750" "long 5 7000" "half 10 1750" "longer 2 28000"; do
+  set -- $layout
   project=$work/$1
   describe "$2" "$3" 700 40 7 >"$work/$1.fixture"
   "$fixture" "$work/$1.fixture" "$project" >/dev/null

@@ -197,18 +197,18 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
   tagSpans_.clear();
   tagsByContig_.clear();
   tagFailures_.clear();
-  std::unique_ptr<std::vector<ContigSpec> > specs(new std::vector<ContigSpec>);
+  std::unique_ptr<std::vector<ContigSpec> > contigIndex(new std::vector<ContigSpec>);
   // Every line whose first word is "CO" is a contig, also one inside a tag
   // block; a missing name ends the pass.
   auto takeContig = [&](std::streamoff at, const std::string& text, long lineNumber) {
     Words words(text);
     std::string word;
     if (!words.Next(word) || word != "CO") return;
-    ContigSpec spec;
-    if (!words.Next(spec.name)) throw ParseError("invalid `CO' line", "", 0);
-    spec.offset = at;
-    spec.line = lineNumber;
-    specs->push_back(spec);
+    ContigSpec entry;
+    if (!words.Next(entry.name)) throw ParseError("invalid `CO' line", "", 0);
+    entry.offset = at;
+    entry.line = lineNumber;
+    contigIndex->push_back(entry);
   };
   const std::function<void(std::streamoff, const std::string&)> consumed =
       [&](std::streamoff at, const std::string& text) { takeContig(at, text, lines.LineNumber()); };
@@ -233,7 +233,7 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
     }
   }
   tagIndex_ = true;
-  return specs.release();
+  return contigIndex.release();
 }
 
 bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamoff from) {
@@ -271,21 +271,21 @@ bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamof
   return true;
 }
 
-Contig* AceReader::ReadContig(const ContigSpec& spec) {
+Contig* AceReader::ReadContig(const ContigSpec& entry) {
   const std::string refId = parameters_.refId;
   std::ifstream in(path_.c_str(), std::ios::in | std::ios::binary);
   if (!in) {
     std::cerr << "ERROR: can not open the ACE file " << path_;
     throw 1;
   }
-  std::cerr << "Reading contig `" << spec.name << "'" << std::endl;
-  in.seekg(spec.offset);
+  std::cerr << "Reading contig `" << entry.name << "'" << std::endl;
+  in.seekg(entry.offset);
   if (!in) {
     std::cerr << "ERROR: cannot seek in ACE file " << path_;
     throw 1;
   }
 
-  AceLines lines(in, spec.offset, spec.line - 1);
+  AceLines lines(in, entry.offset, entry.line - 1);
   std::string line;
   std::string word;
   ReadFirstRecord(lines, line, "CO", path_);

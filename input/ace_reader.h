@@ -35,7 +35,7 @@ class AceReader {
   // The index pass; the caller owns the result.
   std::vector<ContigSpec>* ContigSpecs();
   // The contig pass for one contig; the caller owns the result.
-  Contig* ReadContig(const ContigSpec& spec);
+  Contig* ReadContig(const ContigSpec& entry);
 
  private:
   // Where the index pass found the consensus tag blocks, so that a contig

@@ -42,7 +42,7 @@ class Parameters {
   void SetNavFile(const std::string& name);
   void SetIndelNavFile(const std::string& name);
 
-  // The source-ID specification: length (or the delimiter character when
+  // The source-ID setting: length (or the delimiter character when
   // start is -1) and start.
   void GetSource(char& length, long& start) const;
 

@@ -142,11 +142,11 @@ struct Fixture {
     return Captured(err, [&] { return *std::unique_ptr<std::vector<ContigSpec> >(reader.ContigSpecs()); });
   }
 
-  std::unique_ptr<Contig> Read(const ContigSpec& spec, std::string* err = nullptr,
+  std::unique_ptr<Contig> Read(const ContigSpec& entry, std::string* err = nullptr,
                                const StringPredicate* filter = nullptr) {
     StringTrue all;
     AceReader reader(path.c_str(), parameters, files, filter ? filter : &all);
-    return Captured(err, [&] { return std::unique_ptr<Contig>(reader.ReadContig(spec)); });
+    return Captured(err, [&] { return std::unique_ptr<Contig>(reader.ReadContig(entry)); });
   }
 };
 
@@ -159,23 +159,23 @@ std::vector<std::string> Names(const Contig& contig) {
 TEST(AceReader, IndexPass) {
   Fixture f(kTwoContigs);
   std::string err;
-  std::vector<ContigSpec> specs = f.Index(&err);
+  std::vector<ContigSpec> contigIndex = f.Index(&err);
   EXPECT_EQ(err, "Reading the ACE file " + f.path + "\n");
-  ASSERT_EQ(specs.size(), 2u);
-  EXPECT_EQ(specs[0].name, "ctg1");
-  EXPECT_EQ(specs[0].line, 3);
-  EXPECT_EQ(specs[0].offset, 8);
-  EXPECT_EQ(specs[1].name, "ctg2");
-  EXPECT_EQ(specs[1].line, 40);
+  ASSERT_EQ(contigIndex.size(), 2u);
+  EXPECT_EQ(contigIndex[0].name, "ctg1");
+  EXPECT_EQ(contigIndex[0].line, 3);
+  EXPECT_EQ(contigIndex[0].offset, 8);
+  EXPECT_EQ(contigIndex[1].name, "ctg2");
+  EXPECT_EQ(contigIndex[1].line, 40);
 }
 
 TEST(AceReader, ContigPass) {
   Fixture f(kTwoContigs);
   f.files.columnTags.insert("snp");
   f.files.verifiedTags.insert("verified");
-  std::vector<ContigSpec> specs = f.Index();
+  std::vector<ContigSpec> contigIndex = f.Index();
   std::string err;
-  std::unique_ptr<Contig> c = f.Read(specs[0], &err);
+  std::unique_ptr<Contig> c = f.Read(contigIndex[0], &err);
   EXPECT_EQ(err, "Reading contig `ctg1'\nWarning: skipping reference sequence r2.REF\n");
   EXPECT_EQ(c->consensus.name, "ctg1");
   EXPECT_EQ(c->paddedLength, 9);
@@ -216,7 +216,7 @@ TEST(AceReader, ContigPass) {
   EXPECT_EQ(c->verifiedSites.sites.begin()->second.position, 4);
   EXPECT_TRUE(c->manualIndelSites.empty());
 
-  std::unique_ptr<Contig> c2 = f.Read(specs[1]);
+  std::unique_ptr<Contig> c2 = f.Read(contigIndex[1]);
   EXPECT_EQ(Names(*c2), (std::vector<std::string>{"r9"}));
   EXPECT_EQ(c2->manualSites.size(), 1u);
   EXPECT_EQ(c2->manualSites.sites.begin()->second.position, 0);
@@ -365,9 +365,9 @@ TEST(AceReader, ContigErrors) {
   };
   for (const Case& c : cases) {
     Fixture f(head + c.body);
-    std::vector<ContigSpec> specs = f.Index();
+    std::vector<ContigSpec> contigIndex = f.Index();
     try {
-      f.Read(specs[0]);
+      f.Read(contigIndex[0]);
       ADD_FAILURE() << "no error for " << c.body;
     } catch (const ParseError& e) {
       EXPECT_EQ(e.message, c.message) << c.body;
@@ -381,13 +381,13 @@ TEST(AceReader, ContigErrors) {
   std::unique_ptr<Contig> c = open.Read(open.Index()[0]);
   EXPECT_STREQ(c->manualSites.sites.begin()->second.comment.data, "no end\n");
 
-  // A spec whose offset does not hold a CO line.
+  // A entry whose offset does not hold a CO line.
   Fixture wrong(head);
-  ContigSpec spec = wrong.Index()[0];
-  spec.offset = 0;
-  spec.line = 1;
+  ContigSpec entry = wrong.Index()[0];
+  entry.offset = 0;
+  entry.line = 1;
   try {
-    wrong.Read(spec);
+    wrong.Read(entry);
     ADD_FAILURE();
   } catch (const ParseError& e) {
     EXPECT_EQ(e.message, "expecting `CO' line");
@@ -455,13 +455,13 @@ TEST(AceReader, IndexedTagsMatchReadingOn) {
   struct Indexed {
     Fixture f;
     AceReader reader;
-    std::unique_ptr<std::vector<ContigSpec> > specs;
+    std::unique_ptr<std::vector<ContigSpec> > contigIndex;
     Indexed(const std::string& text, const StringPredicate* filter)
         : f(text), reader(f.path.c_str(), f.parameters, f.files, filter) {
       f.files.columnTags.insert("snp");
       f.files.verifiedTags.insert("verified");
       testing::internal::CaptureStderr();
-      specs.reset(reader.ContigSpecs());
+      contigIndex.reset(reader.ContigSpecs());
       testing::internal::GetCapturedStderr();
     }
   };
@@ -469,32 +469,32 @@ TEST(AceReader, IndexedTagsMatchReadingOn) {
     Indexed run(contigs + tags + ending, &all);
     Fixture& f = run.f;
     AceReader& indexed = run.reader;
-    const std::vector<ContigSpec>* specs = run.specs.get();
-    ASSERT_EQ(specs->size(), 3u);
-    for (const ContigSpec& spec : *specs) {
+    const std::vector<ContigSpec>* contigIndex = run.contigIndex.get();
+    ASSERT_EQ(contigIndex->size(), 3u);
+    for (const ContigSpec& entry : *contigIndex) {
       AceReader fresh(f.path.c_str(), f.parameters, f.files, &all);
       std::string expected, actual;
       testing::internal::CaptureStderr();
       try {
-        expected = Summary(*std::unique_ptr<Contig>(fresh.ReadContig(spec)));
+        expected = Summary(*std::unique_ptr<Contig>(fresh.ReadContig(entry)));
       } catch (const ParseError& e) {
         expected = e.what();
       }
       try {
-        actual = Summary(*std::unique_ptr<Contig>(indexed.ReadContig(spec)));
+        actual = Summary(*std::unique_ptr<Contig>(indexed.ReadContig(entry)));
       } catch (const ParseError& e) {
         actual = e.what();
       }
       testing::internal::GetCapturedStderr();
-      EXPECT_EQ(actual, expected) << spec.name << " with ending " << ending;
+      EXPECT_EQ(actual, expected) << entry.name << " with ending " << ending;
     }
   }
   // The plain file: c1 gets its own tag at 2, the last snp tag at 3 (with the
   // comment), the verified tag; c2 its tag after its CO line.
   Indexed run(contigs + tags, &all);
   testing::internal::CaptureStderr();
-  std::unique_ptr<Contig> c1(run.reader.ReadContig((*run.specs)[0]));
-  std::unique_ptr<Contig> c2(run.reader.ReadContig((*run.specs)[1]));
+  std::unique_ptr<Contig> c1(run.reader.ReadContig((*run.contigIndex)[0]));
+  std::unique_ptr<Contig> c2(run.reader.ReadContig((*run.contigIndex)[1]));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Summary(*c1), "c1 reads r1@" + std::to_string(contigs.find("ACGT\n\nQA")) +
                               " | 0-3:verified: | 1-1:snp: 2-2:snp:CT{\nc1 snp consed 4 4\nCO c3 is a comment line\n |");
@@ -509,9 +509,9 @@ TEST(AceReader, UnopenableFile) {
   testing::internal::CaptureStderr();
   EXPECT_THROW(reader.ContigSpecs(), int);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: can not open the ACE file /nonexistent/x.ace");
-  ContigSpec spec;
+  ContigSpec entry;
   testing::internal::CaptureStderr();
-  EXPECT_THROW(reader.ReadContig(spec), int);
+  EXPECT_THROW(reader.ReadContig(entry), int);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: can not open the ACE file /nonexistent/x.ace");
 }
 

@@ -103,8 +103,8 @@ struct Project {
 
     AceReader reader(files.aceFile.c_str(), parameters, files, &all);
     testing::internal::CaptureStderr();
-    std::unique_ptr<std::vector<ContigSpec> > specs(reader.ContigSpecs());
-    contig.reset(reader.ReadContig(specs->front()));
+    std::unique_ptr<std::vector<ContigSpec> > contigIndex(reader.ContigSpecs());
+    contig.reset(reader.ReadContig(contigIndex->front()));
     testing::internal::GetCapturedStderr();
     for (std::vector<long>& counts : contig->baseCounts) counts.assign(static_cast<std::size_t>(contig->paddedLength), 0);
   }

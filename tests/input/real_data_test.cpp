@@ -56,9 +56,9 @@ Loaded ReadAll(const std::string& ace, const std::string& project, bool loadRead
   Loaded result;
   testing::internal::CaptureStderr();
   try {
-    std::unique_ptr<std::vector<ContigSpec> > specs(reader.ContigSpecs());
-    for (const ContigSpec& spec : *specs) {
-      std::unique_ptr<Contig> contig(reader.ReadContig(spec));
+    std::unique_ptr<std::vector<ContigSpec> > contigIndex(reader.ContigSpecs());
+    for (const ContigSpec& entry : *contigIndex) {
+      std::unique_ptr<Contig> contig(reader.ReadContig(entry));
       ++result.contigs;
       for (std::vector<long>& counts : contig->baseCounts)
         counts.assign(static_cast<std::size_t>(contig->paddedLength), 0);

@@ -203,12 +203,12 @@ TEST(ReportRun, RealProjectReportParsesBackToTheSitesFound) {
   Varisift::NormalOutFile writer(report, settings, files);
   Varisift::StringTrue everyRead;
   Varisift::AceReader reader(files.aceFile.c_str(), settings, files, &everyRead);
-  std::unique_ptr<std::vector<Varisift::ContigSpec> > specs(reader.ContigSpecs());
+  std::unique_ptr<std::vector<Varisift::ContigSpec> > contigIndex(reader.ContigSpecs());
 
   std::map<std::string, std::vector<std::string> > found;
   writer.OutputHeader();
-  for (const Varisift::ContigSpec& spec : *specs) {
-    std::unique_ptr<Varisift::Contig> contig(reader.ReadContig(spec));
+  for (const Varisift::ContigSpec& entry : *contigIndex) {
+    std::unique_ptr<Varisift::Contig> contig(reader.ReadContig(entry));
     if (contig->empty()) continue;
     contig->Process(settings);
     std::vector<std::string>& lines = found[contig->consensus.name];
