@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -57,13 +58,17 @@ std::string FirstWord(const std::string& line) {
   return word;
 }
 
-// A whole word that is a decimal integer with an optional sign.
+// A whole word that is a decimal integer with an optional sign.  Positions
+// beyond a quarter of a long's range are refused: no contig comes near them,
+// and the column arithmetic (a read's start plus its length, a column less
+// a start) must not overflow.
 bool ParseLong(const std::string& word, long& value) {
   if (word.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const long parsed = std::strtol(word.c_str(), &end, 10);
   if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+  if (parsed > LONG_MAX / 4 || parsed < -(LONG_MAX / 4)) return false;
   value = parsed;
   return true;
 }

@@ -357,10 +357,14 @@ TEST(AceReader, ContigErrors) {
       {"AF r1 U\n", "invalid `AF' line", 5},
       {"AF r1 X 1\n", "invalid `AF' line", 5},
       {"AF r1 U x\n", "invalid `AF' line", 5},
+      // Starts so far out that column arithmetic on them would overflow.
+      {"AF r1 U -9223372036854775800\n", "invalid `AF' line", 5},
+      {"AF r1 U 4611686018427387904\n", "invalid `AF' line", 5},
       {"\nRD\n", "invalid `RD' line", 6},
       {"CT{\n", "unexpected EOF after `CT{'", 5},
       {"CT{\nc snp consed 1\n}\n", "invalid CT block", 6},
       {"CT{\nc snp consed x 1\n}\n", "invalid CT block", 6},
+      {"CT{\nc snp consed 1 -9223372036854775800\n}\n", "invalid CT block", 6},
       {"CT{\nc snp consed 1 1\n", "unexpected EOF in CT block.", 6},
   };
   for (const Case& c : cases) {
