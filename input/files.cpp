@@ -1,5 +1,7 @@
 #include "input/files.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -50,6 +52,14 @@ std::string ResolveOutputPath(const std::string& name, const std::string& curren
   }
   CheckDirectory(path.substr(0, slash + 1), false, true);
   return path;
+}
+
+// Whether both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::string WithNavSuffix(const std::string& path) {
@@ -163,6 +173,11 @@ void Files::SetUp() {
       std::cerr << "Writing output to standard output.\n" << std::endl;
       output = &std::cout;
     } else {
+      // Opening the report empties the file, so it must not be the input.
+      if (SameFile(reportPath, aceFile)) {
+        throw std::runtime_error("cannot write the report to `" + reportPath +
+                                 "': it is the ACE file");
+      }
       reportStream.open(reportPath.c_str(), std::ios::out | std::ios::trunc);
       if (!reportStream.is_open()) {
         throw std::runtime_error("cannot open `" + reportPath + "' for writing");

@@ -109,6 +109,19 @@ TEST(SetUp, NamedAceFile) {
   }
 }
 
+TEST(SetUp, ReportNamedAsTheAceFileLeavesItAlone) {
+  testkit::TempDir tmp;
+  MakeProject(tmp.path(), {"p.ace"});
+  for (const std::string& name : {std::string("p.ace"), tmp.path() + "/edit_dir/p.ace"}) {
+    Parameters settings = AppDefaults();
+    settings.outputToFile = true;
+    settings.outputFile = name;
+    SetUpResult r = RunSetUp(settings, tmp.path());
+    EXPECT_EQ(r.thrown, 1) << name;
+    EXPECT_EQ(testkit::ReadFile(tmp.path() + "/edit_dir/p.ace"), "AS 0 0\n") << name;
+  }
+}
+
 TEST(SetUp, RankLimitSetsTheScoreLimit) {
   testkit::TempDir tmp;
   MakeProject(tmp.path(), {"p.ace"});
