@@ -38,7 +38,9 @@ class Files {
   void ReadRcFile(Parameters& settings);
   // Reads one run-control file: keyword lines take effect at once, the
   // collected flag lines go through the option parser at the end.
-  void ParseRcFile(const std::string& path);
+  // Reads the run-control file that opens as `openPath`; messages and errors
+  // name it `path` (the recorded path; the same unless given).
+  void ParseRcFile(const std::string& path, const std::string& openPath = std::string());
 
   // Resolves and tests the project directories, chooses the ACE file, opens
   // the report destination and resolves the navigation and temporary paths.

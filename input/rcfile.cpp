@@ -63,6 +63,7 @@ const DateCode kDateCodes[] = {
 void Files::ReadRcFile(Parameters& settings) {
   parameters = &settings;
   std::string path;
+  std::string openPath;  // where the file opened, when that differs from its recorded path
   if (!settings.rcFile.empty()) {
     if (!Opens(settings.rcFile)) {
       std::cerr << "Error: cannot open `" << settings.rcFile << "' for reading" << std::endl;
@@ -70,7 +71,10 @@ void Files::ReadRcFile(Parameters& settings) {
     }
     path = settings.rcFile;
   } else if (Opens(kRcName)) {
+    // Recorded under the current directory (PWD), but read from where it
+    // opened, in case PWD is stale.
     path = std::string(currentDir.data) + kRcName;
+    openPath = kRcName;
   } else if (Opens(std::string(HomeDir().data) + kRcName)) {
     path = std::string(HomeDir().data) + kRcName;
   } else {
@@ -87,15 +91,15 @@ void Files::ReadRcFile(Parameters& settings) {
   }
   rcFile.Set(path.c_str());
   try {
-    ParseRcFile(path);
+    ParseRcFile(path, openPath);
   } catch (const ParseError& error) {
     std::cerr << error.what() << std::endl;
     std::exit(1);
   }
 }
 
-void Files::ParseRcFile(const std::string& path) {
-  std::ifstream in(path.c_str());
+void Files::ParseRcFile(const std::string& path, const std::string& openPath) {
+  std::ifstream in(openPath.empty() ? path.c_str() : openPath.c_str());
   if (!in.is_open()) throw std::runtime_error("unable to open " + path + " for reading");
   std::cerr << "Loading options from " << path << std::endl;
 

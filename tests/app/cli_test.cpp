@@ -458,11 +458,11 @@ TEST(RcFile, PwdNamingAnotherDirectory) {
   Project p;
   testkit::MakeDirs(p.tmp / "other/edit_dir");
   testkit::WriteFile(p.root + "/.varisiftrc", "flag -output cwd.txt\n");
-  // The working directory has the file, but it is read under PWD's name.
-  testkit::RunResult r = p.Run({"-d", p.root}, p.root, {{"PWD", p.tmp / "other"}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kBanner + "varisift: unexpected error: unable to open " + (p.tmp / "other") +
-                       "/.varisiftrc for reading\n");
+  // The file is found in the working directory and read from there, though it
+  // is recorded and reported under PWD's name.
+  ExpectFrontEndPassed(p.Run({"-d", p.root}, p.root, {{"PWD", p.tmp / "other"}}),
+                       kBanner + "Loading options from " + (p.tmp / "other") +
+                           "/.varisiftrc\nWriting output to file " + Edit(p) + "cwd.txt\n\n");
 }
 
 TEST(RcFile, SyntaxErrors) {
