@@ -289,6 +289,19 @@ TEST(ChromaprepCli, ListFileAndNames) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("ERROR: invalid trace file " + p.dir + "/chromat_dir/absent.ab1 - skipping.\n"),
             std::string::npos);
+  // Names that would place files outside the project's directories or break
+  // the PHD lines are refused; nothing is written for them.
+  p.Trace("x\ny.ab1", abif);
+  testkit::WriteFile(p.dir + "/escape.ab1", abif);  // a real trace outside chromat_dir
+  r = p.Run({"-l", "-"}, "", "../escape.ab1\nsub/../../up.ab1\n..\n");
+  EXPECT_EQ(r.status, 0);
+  for (const char* bad : {"../escape.ab1", "sub/../../up.ab1", ".."})
+    EXPECT_NE(r.err.find("ERROR: invalid trace file " + p.dir + "/chromat_dir/" + bad + " - skipping.\n"),
+              std::string::npos) << bad;
+  r = p.Run({"-overwrite"});
+  EXPECT_NE(r.err.find("ERROR: invalid trace file " + p.dir + "/chromat_dir/x\ny.ab1 - skipping.\n"),
+            std::string::npos) << r.err;
+  EXPECT_FALSE(testkit::FileExists(p.dir + "/escape.phd.1"));
   r = p.Run({"-l", "nolist"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ERROR: can not open the file nolist\n\nCHROMAPREP is terminating.\n\n"),

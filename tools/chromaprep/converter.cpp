@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,6 +41,17 @@ bool WriteOutput(const std::string& target, Fill fill) {
   out.Close();
   if (out.Failed()) return false;
   return temp.MoveTo(target);
+}
+
+// A name usable as the first part of an output file name: not empty, not "."
+// or "..", no '/', no control character.
+bool IsBareFileName(const Varisift::Str& name) {
+  if (name.length == 0 || std::strcmp(name.data, ".") == 0 || std::strcmp(name.data, "..") == 0) return false;
+  for (int i = 0; i < name.length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name.data[i]);
+    if (c == '/' || c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
 }
 
 // Quality test: at the base positions 40 to 59 every call other than N must
@@ -148,6 +160,12 @@ void Converter::ConvertAll() {
 
 void Converter::ConvertOne(const Varisift::Str& listName, PeakAnalysis& analysis) {
   const Varisift::Str readName = ReadNameOf(listName, params->strip);
+  if (!IsBareFileName(readName)) {
+    // The read name places the output files: one that would leave the PHD or
+    // POLY directory, or break the PHD file's lines, is not a usable trace.
+    std::cerr << "ERROR: invalid trace file " << chromatDir + listName << " - skipping." << std::endl;
+    return;
+  }
   const Varisift::Str phdPath = phdDir + readName + ".phd.1";
   if (!params->overwrite && Varisift::FileReader::Exists(phdPath)) return;
 
