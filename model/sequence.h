@@ -15,6 +15,7 @@
 #pragma once
 
 #include <ios>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class Contig;
 class Files;
 class Parameters;
 class TextSequence;
+struct HetIndelResults;
+struct IndelLogProbTables;
+struct IndelReadStats;
 
 // One base line of a PHD file as the loader hands it to the read.
 struct PhdRecord {
@@ -220,6 +224,36 @@ class Sequence {
   void Normalize();
   // The read's heterozygous and homozygous log-odds at the column.
   void ScoreSite(long column);
+
+  // ---- heterozygous-indel search (detect/het_indel_test.cpp,
+  //      detect/indel_read_features.cpp) ----
+  // Whether the read's trace over the unpadded consensus interval start..end
+  // looks heterozygous for an indel: fills `results` (llr -7.0 = no call;
+  // the caller sets llr to -7.0 first, an interval the read or the consensus
+  // does not hold leaves it so).  maxIns / maxDel: longest insertion and
+  // deletion searched.  With useCarried and upstreamSums not empty the
+  // upstream peak heights come from the carried maps; otherwise the call
+  // replaces them with its own.  The detector passes bandWidth 20 and
+  // gapProbability 0.05.
+  void TestHetIndel(long start, long end, const TextSequence& consensus, HetIndelResults& results,
+                    const IndelLogProbTables& tables, long maxIns, long maxDel, bool useCarried,
+                    std::map<char, double>& upstreamSums, std::map<char, long>& upstreamCounts,
+                    double upstreamQuality, long bandWidth, double gapProbability) const;
+  // Read positions usable for the indel search from a contig index, in the
+  // read's own direction: up to 20 before the read's end, and not into a run
+  // of eight N calls within the first 900 positions.
+  long GetUsableLength(long contigIndex) const;
+  // Inserted bases, pads and qualities of the read over the unpadded
+  // consensus window [position, position + length), kept two positions inside
+  // the read's clip range.
+  IndelReadStats IndelRegionStats(long position, long length, const TextSequence& consensus) const;
+  // Alignment discontinuities of the read over the same window and the
+  // regularity of its trace peaks around each.
+  IndelReadStats IndelPeakSpacingStats(long position, long length,
+                                       const TextSequence& consensus) const;
+  // The read has a called base (a pad counting as the base before it) at
+  // some unpadded position a .. b - 1 of its contig's compare sequence.
+  bool HasBaseInRange(long a, long b);
 };
 
 // Byte-wise (strcmp) order of the names.
