@@ -156,6 +156,60 @@ TEST(ColumnScore, SnpModeMask) {
   }
 }
 
+// The column score, the genotype and the posterior of the first individual
+// for a few sets of individuals (one read each), under each -snp mask.
+// Expected values are worked out from the Hardy-Weinberg model by hand.
+TEST(ColumnScore, FrequencyFloorMasksAndCap) {
+  struct Individual {
+    float het, hom;
+    int copies;
+  };
+  struct Case {
+    const char* what;
+    char mode;
+    Individual first, others;
+    double score;
+    int genotype;       // of the first individual
+    double posterior;   // of the first individual
+    double otherPosterior;  // of the last, when there are others
+  } cases[] = {
+      {"heterozygous, -snp on", 3, {5.0f, -6.0f, 1}, {0, 0, 0}, 0.0705289, 2, 0.9962068, 0},
+      {"heterozygous, -snp het", 2, {5.0f, -6.0f, 1}, {0, 0, 0}, 0.0705289, 2, 0.9962068, 0},
+      {"heterozygous, -snp hom", 1, {5.0f, -6.0f, 1}, {0, 0, 0}, 0.0, 2, 0.9962068, 0},
+      {"homozygous among three, -snp on", 3, {2.48f, 12.0f, 1}, {-4.86f, -6.0f, 3}, 0.9686810, 1, 0.9995030,
+       0.9946048},
+      {"homozygous among three, -snp hom", 1, {2.48f, 12.0f, 1}, {-4.86f, -6.0f, 3}, 0.9686810, 1, 0.9995030,
+       0.9946048},
+      {"homozygous among three, -snp het", 2, {2.48f, 12.0f, 1}, {-4.86f, -6.0f, 3}, 0.0, 1, 0.9995030, 0.9946048},
+      // The mean frequency (0.026) is raised to 0.05; with 0.026 this
+      // individual would be called reference and the column score 0.
+      {"frequency floor", 3, {2.48f, 6.0f, 1}, {-4.86f, -6.0f, 19}, 0.0764185, 2, 0.3724916, 0.9991780},
+      // -snp het holds the homozygous evidence at 4.6.
+      {"-snp het caps the homozygous evidence", 2, {10.0f, 9.5f, 1}, {0, 0, 0}, 0.9183834, 2, 0.7617895, 0},
+      {"-snp on does not", 3, {10.0f, 9.5f, 1}, {0, 0, 0}, 0.9323037, 2, 0.7617895, 0},
+  };
+  for (const Case& c : cases) {
+    MiniContig m("ACGT");
+    m.settings.snpMode = c.mode;
+    Column& column = m.contig.column;
+    column.SetParameters(m.settings);
+    int n = 0;
+    for (const Individual& who : {c.first, c.others}) {
+      for (int k = 0; k < who.copies; ++k) {
+        const std::string name = "r" + std::to_string(n++);
+        column.AddSequence(ScoredRead(m, name, false, who.het, who.hom, who.hom > who.het ? 'G' : 'C',
+                                      who.hom > who.het ? 'N' : 'T'));
+      }
+    }
+    EXPECT_NEAR(column.Score(), c.score, 1e-6) << c.what;
+    EXPECT_EQ(column.front()->genotypeClass, c.genotype) << c.what;
+    EXPECT_NEAR(column.front()->posterior, c.posterior, 1e-6) << c.what;
+    if (c.others.copies > 0) {
+      EXPECT_NEAR(column.back()->posterior, c.otherPosterior, 1e-6) << c.what;
+    }
+  }
+}
+
 TEST(ColumnScore, EmptyColumnAndHugeEvidence) {
   MiniContig m("ACGT");
   Column& column = m.contig.column;

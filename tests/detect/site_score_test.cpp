@@ -58,10 +58,7 @@ TEST(SiteScore, RulesWithoutTraceFeatures) {
   Sequence* first = m.AddRead("first", "GCGTACGTAC");
   first->primaryMeans = &m.contig.traceStats[8];
   first->ScoreSite(0);
-  const double q = 40, n = 20;
-  EXPECT_NEAR(first->homScore, 0.58 * q - 5.331513514200001 - 0.00877 * q * q + 0.27 * n - 0.00888 * q * n +
-                                   0.0001446 * q * q * n,
-              1e-4);
+  EXPECT_NEAR(first->homScore, 6.7596865, 1e-5);  // q = 40, N = 20
 
   // No clean reads of the strand at the column: no evidence.
   m.contig.traceStats[8][5] = 0.0;
@@ -74,6 +71,64 @@ TEST(SiteScore, RulesWithoutTraceFeatures) {
   differ->valid = false;
   differ->ScoreSite(4);
   EXPECT_EQ(differ->hetScore, 1.5f);
+}
+
+// Every branch of the site score on one read whose analysis results are set
+// directly: qualities 13, 16, ..., 40 along the read, so that q and N differ
+// from base to base, and the strand's column mean present everywhere.  The
+// expected scores are worked out from the model's polynomials for each row.
+TEST(SiteScore, BranchesAndFeatures) {
+  struct Case {
+    const char* what;
+    long base;          // unpadded index = column + 1
+    char primary;       // call after the trace analysis (consensus ACGTACGTAC)
+    char secondary;     // 'N' = none, lower case = rejected as background
+    int state;          // trace state bits
+    float a, b, c, d;   // primary, primary cross, secondary, secondary cross signals
+    float primaryScale, secondaryScale;
+    double het, hom;
+  } cases[] = {
+      {"agrees, no secondary", 6, 'C', 'N', 1, 0.1f, -0.5f, 0.3f, -1.2f, 0.05f, 0.2f, -4.86, -6.0},
+      // Still disagreeing after the analysis: quality polynomials only.
+      {"disagrees, no secondary", 6, 'G', 'N', 8, 0, 0, 0, 0, 0, 0, 2.4816334, 7.8051457},
+      {"disagrees at the first base", 1, 'C', 'N', 8, 0, 0, 0, 0, 0, 0, 2.4816334, 2.6953280},
+      {"disagrees, secondary", 6, 'G', 'T', 2, 0, 0, 0, 0, 0, 0, 3.9242997, 8.3460865},
+      {"disagrees at the last base, secondary", 10, 'G', 'A', 2, 0, 0, 0, 0, 0, 0, -1.7439002, 7.2584863},
+      // Agreeing with a secondary peak: the trace features decide.
+      {"secondary, own call agreed", 6, 'C', 'T', 3, 0.1f, -0.5f, 0.3f, -1.2f, 0.05f, 0.2f, -2.0227358, -6.0},
+      {"secondary rejected as background", 6, 'C', 't', 16, 0.1f, -0.5f, 0.3f, -1.2f, 0.05f, 0.2f, -2.0227358,
+       -6.0},
+      {"swapped to the consensus", 6, 'C', 'T', 6, 0.1f, -0.5f, 0.3f, -1.2f, 0.05f, 0.2f, 0.8598352, -1.1881285},
+      {"weak consensus only", 6, 'C', 'T', 8, 0.1f, -0.5f, 0.3f, -1.2f, 0.05f, 0.2f, 0.8598352, -1.1881285},
+      // Features beyond +-50 are dropped: here x1 = -94.1 and x2 = -14.6.
+      {"x1 far below -50", 6, 'C', 'T', 0, 0.0f, -0.5f, 0.3f, -1.2f, 0.0f, 0.2f, -3.9999001, -6.0},
+      {"x1 far below -50, swapped", 6, 'C', 'T', 6, 0.0f, -0.5f, 0.3f, -1.2f, 0.0f, 0.2f, 11.3834352, 8.4654961},
+      // x1 = 49.9 counts, x1 = 50.1 does not.
+      {"x1 just inside 50", 6, 'C', 'T', 0, -0.6931472f, -0.5f, 0.3f, -1.2f, 5.14874614e-08f, 0.2f, -43.808823,
+       -6.0},
+      {"x1 just beyond 50", 6, 'C', 'T', 0, -0.6931472f, -0.5f, 0.3f, -1.2f, 4.86277985e-08f, 0.2f, -52.541027,
+       -6.0},
+  };
+  for (const Case& c : cases) {
+    MiniContig m("ACGTACGTAC");
+    Sequence* read = m.AddRead("r", "ACGTACGTAC");
+    for (long u = 1; u <= 10; ++u) read->qualities[static_cast<size_t>(u)] = static_cast<char>(10 + 3 * u);
+    m.contig.traceStats[8].assign(10, 0.25);
+    read->primaryMeans = &m.contig.traceStats[8];
+    const long i = c.base;
+    read->primaryCalls[i] = c.primary;
+    read->secondaryCalls[i] = c.secondary;
+    read->traceStates[i] = static_cast<Sequence::State_t>(c.state);
+    read->primarySignal[i] = c.a;
+    read->primaryCrossSignal[i] = c.b;
+    read->secondarySignal[i] = c.c;
+    read->secondaryCrossSignal[i] = c.d;
+    read->primaryScale[i] = c.primaryScale;
+    read->secondaryScale[i] = c.secondaryScale;
+    read->ScoreSite(i - 1);
+    EXPECT_NEAR(read->hetScore, c.het, 1e-6 * std::max(1.0, std::fabs(c.het))) << c.what;
+    EXPECT_NEAR(read->homScore, c.hom, 1e-6 * std::max(1.0, std::fabs(c.hom))) << c.what;
+  }
 }
 
 TEST(TraceAnalysis, SecondaryPeakThresholdsAndSwap) {
@@ -113,6 +168,34 @@ TEST(TraceAnalysis, SecondaryPeakThresholdsAndSwap) {
     if (c.state == 6) {
       EXPECT_EQ(read->areaRatio[3], 1000000.0f);
     }
+  }
+}
+
+TEST(TraceAnalysis, CleanPrimaryMark) {
+  // Base 3 (G) with a T secondary peak over a background of 100: the primary
+  // peak is clean when it is more than twice the secondary and the area
+  // ratio is below 0.5.
+  struct Case {
+    long primary, secondary;
+    float areaRatio;
+    bool clean;
+  } cases[] = {
+      {1000, 499, 0.1f, true},   {1000, 500, 0.1f, false},   // twice is not more than twice
+      {20000, 300, 0.49f, true}, {20000, 300, 0.5f, false},  // a ratio of 0.5 is not below it
+      {20000, 0, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    MiniContig m("ACGCA");
+    DetectionCore core(m.contig, m.settings);
+    Sequence* read = m.AddRead("r", "ACGCA");
+    for (long u = 1; u <= 5; ++u) {
+      if (u != 3) Peak(read, u, 20000);
+    }
+    Peak(read, 3, c.primary, c.secondary ? 'T' : 'N', c.secondary, 100, c.areaRatio);
+    read->AnalyzeTrace();
+    EXPECT_EQ((read->traceStates[3] & Sequence::CleanPrimary) != 0, c.clean)
+        << c.primary << " " << c.secondary << " " << c.areaRatio;
+    EXPECT_EQ(read->traceStates[3] & Sequence::HasSecondary, c.secondary ? Sequence::HasSecondary : 0);
   }
 }
 
