@@ -1,16 +1,10 @@
 #include "detect/indel_log_prob_tables.h"
 
+#include "detect/indel_log_probs.h"
+
 namespace Varisift {
 
 namespace {
-
-const char* const kMixtureCodeTexts[IndelLogProbTables::kMixtureCodes] = {
-    "AB", "AC", "AG", "AN", "AT", "CB", "CG", "CN", "CT", "GB", "GN", "GT", "NN", "NT", "TB"};
-const char* const kConsensusCodeTexts[IndelLogProbTables::kConsensusCodes] = {"AN", "CN", "GN",
-                                                                              "NN", "TN"};
-const char* const kObservedCodeTexts[IndelLogProbTables::kObservedCodes] = {
-    "AC", "AG", "AN", "AT", "CA", "CG", "CN", "CT", "GA",
-    "GC", "GN", "GT", "NN", "TA", "TC", "TG", "TN"};
 
 // The letters of the codes: A C G N T and B (blank), index 0..5; -1 otherwise.
 int LetterIndex(char c) {
@@ -40,24 +34,27 @@ struct CodeGrid {
 };
 
 const CodeGrid& MixtureGrid() {
-  static const CodeGrid grid(kMixtureCodeTexts, IndelLogProbTables::kMixtureCodes);
+  static const CodeGrid grid(kIndelMixtureCodes, IndelLogProbTables::kMixtureCodes);
   return grid;
 }
 const CodeGrid& ConsensusGrid() {
-  static const CodeGrid grid(kConsensusCodeTexts, IndelLogProbTables::kConsensusCodes);
+  static const CodeGrid grid(kIndelConsensusCodes, IndelLogProbTables::kConsensusCodes);
   return grid;
 }
 const CodeGrid& ObservedGrid() {
-  static const CodeGrid grid(kObservedCodeTexts, IndelLogProbTables::kObservedCodes);
+  static const CodeGrid grid(kIndelObservedCodes, IndelLogProbTables::kObservedCodes);
   return grid;
 }
 
-// Placeholder until the fitted constants are in: every lookup reads 0.0.
-const double kNoValues[IndelLogProbTables::kIndelValues] = {};
+static_assert(IndelLogProbTables::kIndelValues == kIndelTableSize &&
+                  IndelLogProbTables::kNoIndelValues == kNoIndelTableSize,
+              "the tables' layout is that of the constant array");
 
 }  // namespace
 
-IndelLogProbTables::IndelLogProbTables() : indelLogProbs(kNoValues), noIndelLogProbs(kNoValues) {}
+IndelLogProbTables::IndelLogProbTables()
+    : indelLogProbs(kIndelLogProbConstants + kIndelTableOffset),
+      noIndelLogProbs(kIndelLogProbConstants + kNoIndelTableOffset) {}
 
 int IndelLogProbTables::BinIndex(long bin) {
   if (bin < 5 || bin > 60 || bin % 5 != 0) return -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "detect/indel_log_prob_tables.h"
 #include "detect/indel_log_probs.h"
 
 using namespace Varisift;
@@ -30,15 +31,13 @@ int BinIndex(int bin) {
   return 0;
 }
 
-// The value of table "indelLogProbs" or "noIndelLogProbs" under its three keys.
+// The value of table "indelLogProbs" or "noIndelLogProbs" under its three
+// keys, through the program's tables.
 double Lookup(const std::string& table, int bin, const std::string& code,
               const std::string& observed) {
-  const int o = CodeIndex(kIndelObservedCodes, observed);
-  if (table == "indelLogProbs")
-    return kIndelLogProbConstants[IndelLogProbIndex(BinIndex(bin),
-                                                    CodeIndex(kIndelMixtureCodes, code), o)];
-  return kIndelLogProbConstants[NoIndelLogProbIndex(BinIndex(bin),
-                                                    CodeIndex(kIndelConsensusCodes, code), o)];
+  const IndelLogProbTables tables;
+  return table == "indelLogProbs" ? tables.Indel(bin, code.c_str(), observed.c_str())
+                                  : tables.NoIndel(bin, code.c_str(), observed.c_str());
 }
 
 TEST(IndelLogProbs, EqualsTheReferenceCsvInStorageOrder) {
@@ -67,6 +66,8 @@ TEST(IndelLogProbs, EqualsTheReferenceCsvInStorageOrder) {
                              : NoIndelLogProbIndex(b, CodeIndex(kIndelConsensusCodes, code), o);
     EXPECT_EQ(index, expected) << line;
     EXPECT_EQ(kIndelLogProbConstants[index], std::strtod(value.c_str(), nullptr)) << line;
+    EXPECT_EQ(Lookup(table, std::atoi(bin.c_str()), code, observed), kIndelLogProbConstants[index])
+        << line;
     ++index;
   }
   EXPECT_EQ(index, kIndelLogProbCount);
