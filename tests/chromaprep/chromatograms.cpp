@@ -167,8 +167,14 @@ std::string Scf(const Trace& trace, char version, int width, bool basesFirst) {
       for (int c = 0; c < 4; ++c) put(sampleBlock, trace.channel[c][static_cast<size_t>(i)]);
     }
   }
+  // A call of one of the four letters has its quality in its own channel and
+  // 2 in the others; any other call (N) has its quality in the G channel and
+  // 1, 2 and 4 in A, C and T, so that its quality byte is the largest of the
+  // four, neither the first nor the last.
   auto prob = [&](size_t i, int c) -> char {
-    return ChannelOf(trace.bases[i]) == c ? static_cast<char>(trace.quality[i]) : '\x02';
+    const int own = ChannelOf(trace.bases[i]);
+    if (own < 0) return c == 2 ? static_cast<char>(trace.quality[i]) : static_cast<char>("\x01\x02\x00\x04"[c]);
+    return own == c ? static_cast<char>(trace.quality[i]) : '\x02';
   };
   std::string baseBlock;
   if (version == '3') {

@@ -226,10 +226,10 @@ TEST(ChromaprepCli, ConvertsTracesAndSkipsBadOnes) {
   for (const char* read : {"r1", "r2", "r3"}) {
     EXPECT_EQ(MaskTime(testkit::ReadFile(p.Phd(read))), ExpectedPhd(read, t)) << read;
   }
-  // The SCF N carries the largest of its probabilities (2 in these files);
-  // ABIF stores the byte itself (200 is written as 200).
+  // The SCF N carries the largest of its probabilities (1, 2, 0 and 4 in
+  // this file); ABIF stores the byte itself (200 is written as 200).
   chromatest::Trace scfN = nQuality;
-  scfN.quality[45] = 2;
+  scfN.quality[45] = 4;
   EXPECT_EQ(MaskTime(testkit::ReadFile(p.Phd("r6"))), ExpectedPhd("r6", scfN));
   EXPECT_EQ(MaskTime(testkit::ReadFile(p.Phd("r7"))), ExpectedPhd("r7", nQuality));
   // The same trace gives the same POLY file in both formats, gzipped or not.

@@ -95,17 +95,15 @@ TEST(PeakAnalysis, PeaksInOneRunShareItsArea) {
   for (int p = 5; p < 2600; p += 10) in.Call(p == 105 || p == 115 ? 'C' : 'A', p);
   Chromaprep::PeakAnalysis a;
   in.Run(a);
-  // Run sum 120770, heights 40000 + 20000: f = 120770 * 65280 / 60000 in
-  // single precision, then / 16384 in double.
-  const float share = 120770.0f * 65280.0f / 60000.0f;
-  const double f = static_cast<double>(share) / 16384.0;
-  const int big = static_cast<int>(40000 * f), small = static_cast<int>(20000 * f);
+  // Run sum 120770, heights 40000 + 20000: f = 120770 * 65280 / 60000 =
+  // 131397.765625 in single precision, / 16384 = 8.01988316; the areas are
+  // trunc(40000 * f) = 320795 and trunc(20000 * f) = 160397.
   EXPECT_EQ(a.position[1][10], 103);
   EXPECT_EQ(a.position[1][11], 113);
   // A's own run 103..107 (sum 163200) belongs to its one peak of 65280:
   // trunc(65280 * 163200 / 16384) = 650250.
-  EXPECT_EQ(Line(a, in, 10), "C 105 " + std::to_string(big) + " 0 A 105 650250 0 65280 40000 0 0");
-  EXPECT_EQ(Line(a, in, 11), "C 115 " + std::to_string(small) + " 0 A 115 650250 0 65280 20000 0 0");
+  EXPECT_EQ(Line(a, in, 10), "C 105 320795 0 A 105 650250 0 65280 40000 0 0");
+  EXPECT_EQ(Line(a, in, 11), "C 115 160397 0 A 115 650250 0 65280 20000 0 0");
   EXPECT_EQ(Line(a, in, 12), "A 125 650250 0 N 0 0 0 65280 0 0 0");
 }
 

@@ -123,10 +123,9 @@ TEST_F(TraceReaderTest, ScfVariantsReadTheSameTrace) {
     SCOPED_TRACE(c.what);
     ReadResult r = ReadBytes("r1.scf", chromatest::Scf(*c.trace, c.version, c.width, c.basesFirst));
     ASSERT_TRUE(r.ok);
-    // The N gets the largest of its four probabilities (2 in these files).
-    Trace expected = *c.trace;
-    expected.quality[4] = 2;
-    ExpectSameTrace(*r.reader, expected);
+    // The N gets the largest of its four probabilities: its quality byte,
+    // in the G array of these files.
+    ExpectSameTrace(*r.reader, *c.trace);
     EXPECT_EQ(r.reader->callMethod, "KB.bcp");
   }
 }
@@ -158,15 +157,26 @@ TEST_F(TraceReaderTest, TracesWithoutBaseCalls) {
   EXPECT_FALSE(r.reader->GetBaseCalls(bases, quality, peaks));
   EXPECT_EQ(bases, "unchanged");
 
-  // A trace whose quality bytes never reach 10 gives its calls but no quality.
-  Trace low = Sample();
-  for (auto& q : low.quality) q = 9;
-  r = ReadBytes("low.ab1", chromatest::Abif(low));
-  ASSERT_TRUE(r.ok);
-  EXPECT_FALSE(r.reader->GetBaseCalls(bases, quality, peaks));
-  EXPECT_EQ(std::string(bases.data, bases.length), low.bases);
-  EXPECT_EQ(quality, "unchanged");
-  EXPECT_EQ(peaks.size, 10);
+  // A trace whose quality bytes never reach 10 (read as signed bytes, so 200
+  // does not count) gives its calls but no quality.
+  struct Case {
+    unsigned char best;
+    bool hasQuality;
+  } cases[] = {{9, false}, {10, true}, {200, false}};
+  for (const Case& c : cases) {
+    Trace low = Sample();
+    for (auto& q : low.quality) q = 3;
+    low.quality[6] = c.best;
+    r = ReadBytes("low.ab1", chromatest::Abif(low));
+    ASSERT_TRUE(r.ok);
+    quality.Set("unchanged");
+    EXPECT_EQ(r.reader->GetBaseCalls(bases, quality, peaks), c.hasQuality) << int(c.best);
+    EXPECT_EQ(std::string(bases.data, bases.length), low.bases);
+    EXPECT_EQ(std::string(quality.data, quality.length),
+              c.hasQuality ? std::string(low.quality.begin(), low.quality.end()) : "unchanged")
+        << int(c.best);
+    EXPECT_EQ(peaks.size, 10);
+  }
 }
 
 TEST_F(TraceReaderTest, CompressedTraces) {

@@ -47,12 +47,13 @@ TEST(ProgressMeter, LinesOnlyWhenThePercentageChanges) {
   struct Case {
     int total, steps;
     std::string expected;
+    int threshold;  // percent times total after the steps
   };
   const std::vector<Case> cases = {
-      {4, 4, "   0% done\n  25% done\n  50% done\n  75% done\n 100% done\n"},
-      {3, 3, "   0% done\n  34% done\n  67% done\n 100% done\n"},
-      {200, 3, "   0% done\n   1% done\n   2% done\n"},
-      {1, 5, "   0% done\n 100% done\n 200% done\n 300% done\n 400% done\n 500% done\n"},
+      {4, 4, "   0% done\n  25% done\n  50% done\n  75% done\n 100% done\n", 400},
+      {3, 3, "   0% done\n  34% done\n  67% done\n 100% done\n", 300},
+      {200, 3, "   0% done\n   1% done\n   2% done\n", 400},
+      {1, 5, "   0% done\n 100% done\n 200% done\n 300% done\n 400% done\n 500% done\n", 500},
   };
   for (const Case& c : cases) {
     ProgressMeter meter = Plain(c.total);
@@ -62,7 +63,7 @@ TEST(ProgressMeter, LinesOnlyWhenThePercentageChanges) {
               }),
               c.expected)
         << "total " << c.total;
-    EXPECT_EQ(meter.threshold, meter.percent * meter.total);
+    EXPECT_EQ(meter.threshold, c.threshold) << "total " << c.total;
   }
   // A thousand items print at most one line per percent point.
   ProgressMeter meter = Plain(1000);
