@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Benchmark of varisift on large generated projects (not part of the tests).
+# Benchmark of varisift on large projects (not part of the tests).
 #
-# Usage: bench/run.sh [BUILD_DIR]        (default: build-bench, a Release build)
+# Usage: bench/run.sh [BUILD_DIR [ACHLO_COPIES]]
+#        (default: build-bench, a Release build; 200 copies)
 #
-# It builds varisift and the fixture generator, generates projects with the
-# fixture generator and, for each, times in one go
+# It builds varisift and the fixture generator, makes the projects below and,
+# for each, times in one go
 #   - a plain pass over the same input files: awk '{n += NF} END {print n}'
 #     over the ACE file, every PHD file and every POLY file;
 #   - varisift streaming (the default, -lomem on) with -update off;
 #   - varisift -lomem off -update off;
+#   - varisift streaming with -update on (last, as it rewrites the files);
 # recording elapsed seconds and peak resident memory (GNU time).  Then it
 # prints the ratios against the goals:
-#   - the streaming run within 2x of the plain pass;
-#   - peak memory of a streaming run flat when a contig gets 4x longer at the
-#     same depth;
-#   - time linear in reads.
+#   - the streaming run at most 0.9x the plain pass on the real-shaped project;
+#   - -update on at most 1.5x -update off;
+#   - peak memory of a streaming run flat (at most 1.1x) when a contig gets 4x
+#     longer at the same depth;
+#   - time linear in reads and in contig length, in both modes.
 #
-# Projects (reads of 700 bases, one forward and one reverse read per
+# Generated projects (reads of 700 bases, one forward and one reverse read per
 # individual, about 40 reads over every column):
 #   base   20 contigs of 1,750 columns, 2,000 reads
 #   long    5 contigs of 7,000 columns (4x longer), 2,000 reads
@@ -25,6 +28,10 @@
 # A base contig is shorter than the streaming window (about three read
 # lengths), so "long" against "longer" shows whether memory stays flat once a
 # contig is longer than the window.
+# Real-shaped project (when ../shared/data/projects/achlo is present):
+#   achlo  ACHLO_COPIES copies of the real achlo project (5 contigs, 16 reads,
+#          PHD and POLY files as its base caller wrote them, amplitudes such
+#          as "123.000000"), 16 x ACHLO_COPIES reads
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,39 +52,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/varisift-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 
-# describe CONTIGS COLUMNS READ_LENGTH DEPTH SEED: a fixture description on
-# the standard output.  Random consensus; individuals with staggered spans of
-# one read length; every contig gets a homozygous and a heterozygous SNP in
-# some individuals.
-describe() {
-  awk -v contigs="$1" -v columns="$2" -v readlen="$3" -v depth="$4" -v seed="$5" '
-    BEGIN {
-      srand(seed)
-      print "seed " seed
-      print "project bench"
-      split("A C G T", letter, " ")
-      individuals = int(depth * columns / (2 * readlen) + 0.5)
-      if (individuals < 2) individuals = 2
-      for (c = 1; c <= contigs; c++) {
-        print "contig c" c
-        line = ""
-        for (i = 1; i <= columns; i++) {
-          line = line letter[int(rand() * 4) + 1]
-          if (length(line) == 60 || i == columns) { print "consensus " line; line = "" }
-        }
-        hom = int(columns / 3); het = int(2 * columns / 3)
-        for (k = 1; k <= individuals; k++) {
-          start = 1 + int((k - 1) * (columns - readlen) / (individuals - 1))
-          end = start + readlen - 1
-          print "individual i" k
-          print "reads 1 1"
-          print "span " start " " end
-          if (k % 3 == 0 && hom >= start && hom <= end) print "hom " hom " " (k % 2 ? "A" : "C")
-          if (k % 4 == 0 && het >= start && het <= end) print "het " het " " (k % 2 ? "G" : "T")
-        }
-      }
-    }'
-}
+. "$root/bench/projects.sh"
 
 # measure NAME COMMAND...: runs the command in the project directory with
 # its output discarded; appends "NAME seconds peak-KiB" to the results.
@@ -100,38 +75,63 @@ plain_pass() {
 export -f plain_pass
 
 : >"$work/results"
-for layout in "base 20 1750" "long 5 7000" "half 10 1750" "longer 2 28000"; do
+layouts=("base 20 1750" "long 5 7000" "half 10 1750" "longer 2 28000")
+achlo=$root/../shared/data/projects/achlo
+copies=${2:-200}
+if [ -d "$achlo" ]; then
+  layouts+=("achlo $copies")
+else
+  echo "bench: $achlo absent: no real-shaped project" >&2
+fi
+for layout in "${layouts[@]}"; do
   set -- $layout
   project=$work/$1
-  describe "$2" "$3" 700 40 7 >"$work/$1.fixture"
-  "$fixture" "$work/$1.fixture" "$project" >/dev/null
-  reads=$(ls "$project/phd_dir" | wc -l)
-  echo "project $1: $2 contigs of $3 columns, $reads reads" >&2
+  if [ "$1" = achlo ]; then
+    copied_project "$achlo" "$project" "$2"
+    echo "project $1: $2 copies of achlo, $(ls "$project/phd_dir" | wc -l) reads" >&2
+  else
+    generated_project "$fixture" "$project" "$2" "$3"
+    echo "project $1: $2 contigs of $3 columns, $(ls "$project/phd_dir" | wc -l) reads" >&2
+  fi
+  echo "$1-reads $(ls "$project/phd_dir" | wc -l) 0" >>"$work/results"
   # One untimed pass first, so that every timed run reads from the page cache.
   (cd "$project" && plain_pass >/dev/null)
   measure "$1-plain" bash -c plain_pass
   measure "$1-stream" "$varisift" -update off
   measure "$1-inmem" "$varisift" -lomem off -update off
+  measure "$1-update" "$varisift" -update on
 done
 
 awk '
   { t[$1] = $2; m[$1] = $3 }
   function ratio(a, b) { return b > 0 ? a / b : 0 }
+  # Seconds per read of a run.
+  function per(p, kind) { return ratio(t[p "-" kind], t[p "-reads"]) }
   END {
     printf "%-14s %10s %12s\n", "run", "seconds", "peak KiB"
-    for (p = 1; p <= 4; p++) {
-      split("base long half longer", name, " ")
-      split("plain stream inmem", kind, " ")
-      for (k = 1; k <= 3; k++) {
+    split("base long half longer achlo", name, " ")
+    split("plain stream inmem update", kind, " ")
+    for (p = 1; p <= 5; p++) {
+      if (!((name[p] "-plain") in t)) continue
+      for (k = 1; k <= 4; k++) {
         key = name[p] "-" kind[k]
         printf "%-14s %10.2f %12d\n", key, t[key], m[key]
       }
     }
     print ""
-    printf "streaming / plain pass (time), 2,000 reads:     %.2f  (goal: at most 2)\n", ratio(t["base-stream"], t["base-plain"])
-    printf "in-memory / plain pass (time), 2,000 reads:     %.2f\n", ratio(t["base-inmem"], t["base-plain"])
+    for (p = 1; p <= 5; p++) {
+      if (!((name[p] "-plain") in t)) continue
+      printf "%-7s streaming / plain pass (time):   %.2f%s\n", name[p], ratio(t[name[p] "-stream"], t[name[p] "-plain"]), name[p] == "achlo" ? "  (goal: at most 0.9)" : ""
+      printf "%-7s in-memory / plain pass (time):   %.2f\n", name[p], ratio(t[name[p] "-inmem"], t[name[p] "-plain"])
+      printf "%-7s -update on / off (time):         %.2f  (goal: at most 1.5)\n", name[p], ratio(t[name[p] "-update"], t[name[p] "-stream"])
+    }
     printf "peak memory, contigs 4x longer / base (stream): %.2f  (goal: about 1)\n", ratio(m["long-stream"], m["base-stream"])
     printf "peak memory, contigs 4x longer / base (in mem): %.2f\n", ratio(m["long-inmem"], m["base-inmem"])
-    printf "peak memory, 28,000 / 7,000 columns (stream):   %.2f  (goal: about 1)\n", ratio(m["longer-stream"], m["long-stream"])
+    printf "peak memory, 28,000 / 7,000 columns (stream):   %.2f  (goal: at most 1.1)\n", ratio(m["longer-stream"], m["long-stream"])
     printf "time, 2,000 reads / 1,000 reads (stream):       %.2f  (goal: about 2)\n", ratio(t["base-stream"], t["half-stream"])
+    printf "time, 2,000 reads / 1,000 reads (in mem):       %.2f  (goal: about 2)\n", ratio(t["base-inmem"], t["half-inmem"])
+    printf "time per read, 7,000 / 1,750 columns (stream):  %.2f  (goal: about 1)\n", ratio(per("long", "stream"), per("base", "stream"))
+    printf "time per read, 28,000 / 1,750 columns (stream): %.2f  (goal: about 1)\n", ratio(per("longer", "stream"), per("base", "stream"))
+    printf "time per read, 7,000 / 1,750 columns (in mem):  %.2f  (goal: about 1)\n", ratio(per("long", "inmem"), per("base", "inmem"))
+    printf "time per read, 28,000 / 1,750 columns (in mem): %.2f  (goal: about 1)\n", ratio(per("longer", "inmem"), per("base", "inmem"))
   }' "$work/results"
