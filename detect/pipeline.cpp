@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "detect/core.h"
-#include "detect/indel_seam.h"
+#include "detect/indel_detector.h"
 #include "detect/orderings.h"
 #include "detect/repeats.h"
 #include "lib/progress_meter.h"
@@ -141,8 +141,8 @@ void Contig::FindSnps(const Parameters& settings) {
     if (consensus.IsValidBase(c)) core.RebuildColumn(c);
   }
   if (indelSearch && reads > 0) {
-    std::unique_ptr<IndelSeam> detector(new IndelSeam(settings));
-    detector->ProcessContig(*this);
+    IndelDetector detector(settings.showIndelData, settings.repeatMinCopies);
+    detector.ProcessContig(*this);
   }
   for (int k = 0; k < 8; ++k) std::fill(traceStats[k].begin(), traceStats[k].end(), 0.0);
   for (Sequence* read : *this) {

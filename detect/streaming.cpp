@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "detect/core.h"
-#include "detect/indel_seam.h"
+#include "detect/indel_detector.h"
 #include "detect/orderings.h"
 #include "detect/repeats.h"
 #include "lib/progress_meter.h"
@@ -69,9 +69,9 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
   const size_t total = ordered.size();
   const bool verbose = settings.verbosity > 2;
 
-  std::unique_ptr<IndelSeam> detector;
+  std::unique_ptr<IndelDetector> detector;
   if (indelSearch && total > 0) {
-    detector.reset(new IndelSeam(settings));
+    detector.reset(new IndelDetector(settings.showIndelData, settings.repeatMinCopies));
     detector->PrepareContig(*this);
   }
   const bool capRepeats = settings.microsatelliteMode == 2;

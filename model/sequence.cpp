@@ -347,26 +347,30 @@ void Sequence::ReleaseTraceInput() {
 
 void Sequence::Release() {
   // The PHD rewrite that must come first while -update is on and -indel is
-  // off is the caller's (the streaming pipeline's release step).  Only the
-  // rewrite of every read at the end of the contig (-update and -indel both
-  // on) reads a released read again: it keeps the pad map, calls and
-  // genotypes that the rewrite's tags come from.  Otherwise nothing of its
+  // off is the caller's (the streaming pipeline's release step).  With -indel
+  // a released read is read again at the end of the contig: the indel locus
+  // stage reads its pad map, calls, qualities and peak positions, and, with
+  // -update, the PHD rewrite also its genotypes.  Otherwise nothing of its
   // bases is read again and every per-base array goes, so that the memory
   // of a contig follows the reads around the scored columns only.
-  const bool rewriteFollows =
-      parameters == nullptr || (parameters->updateFiles && parameters->indelSearch);
+  const bool lociFollow = parameters == nullptr || parameters->indelSearch;
+  const bool rewriteFollows = parameters == nullptr || (parameters->updateFiles && parameters->indelSearch);
   if (rewriteFollows) {
     ReleaseSignals(*this);
   } else {
     ReleaseAnalysisArrays();
-    ReleaseVec(primaryCalls);
     ReleaseVec(secondaryCalls);
-    std::vector<long>().swap(paddedToUnpadded);
+    if (!lociFollow) {
+      ReleaseVec(primaryCalls);
+      std::vector<long>().swap(paddedToUnpadded);
+    }
   }
   ReleaseTraceInput();
   ReleaseVec(secondaryAmplitude);
-  std::vector<char>().swap(qualities);
-  std::vector<long>().swap(peakPositions);
+  if (!lociFollow) {
+    std::vector<char>().swap(qualities);
+    std::vector<long>().swap(peakPositions);
+  }
 }
 
 // ---- clip range and coordinates ----

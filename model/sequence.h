@@ -163,8 +163,10 @@ class Sequence {
   // analysed.
   void ReleaseTraceInput();
   // Frees the per-base arrays the streaming pipeline no longer needs: all of
-  // them, except what the PHD rewrite at the end of the contig reads when
-  // -update and -indel are both on (pad map, calls, genotypes).
+  // them, except, with -indel, what the indel locus stage at the end of the
+  // contig reads (pad map, calls, qualities, peak positions) and, with
+  // -update and -indel both on, what the PHD rewrite after it reads (also the
+  // genotypes).
   void Release();
 
   // ---- clip range and coordinates ----

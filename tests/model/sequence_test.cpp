@@ -355,10 +355,14 @@ TEST(Sequence, SourceIdAndNames) {
 // A released read keeps per-base data only where the PHD rewrite at the end
 // of the contig reads it (-update and -indel both on); otherwise it keeps
 // none, covers no column and answers the queries with their empty results.
-TEST(Sequence, ReleaseKeepsOnlyWhatTheLastRewriteReads) {
+TEST(Sequence, ReleaseKeepsOnlyWhatTheIndelStageAndTheLastRewriteRead) {
+  // With -indel the locus stage at the end of the contig reads a released
+  // read's pad map, calls, qualities and peaks; with -update too, the PHD
+  // rewrite after it also reads the genotypes.
   const struct {
-    bool update, indel, kept;
-  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    bool update, indel, loci, genotypes;
+  } cases[] = {{false, false, false, false}, {true, false, false, false}, {false, true, true, false},
+               {true, true, true, true}};
   for (const auto& c : cases) {
     Varisift::Parameters parameters;
     parameters.updateFiles = c.update;
@@ -376,16 +380,18 @@ TEST(Sequence, ReleaseKeepsOnlyWhatTheLastRewriteReads) {
     for (size_t size : {s->amplitudeA.storage.size(), s->primarySignal.storage.size(),
                         s->primaryScale.storage.size(), s->traceStates.storage.size()})
       EXPECT_EQ(size, 1u) << label;
-    EXPECT_TRUE(s->qualities.empty() && s->peakPositions.empty() && s->polySecondaryCalls.empty()) << label;
+    EXPECT_TRUE(s->polySecondaryCalls.empty()) << label;
     EXPECT_EQ(s->paddedLength, 5) << label;  // the placement stays for the window's bookkeeping
-    EXPECT_EQ(s->IsCoveredBase(6), c.kept) << label;
-    if (c.kept) {
+    EXPECT_EQ(s->IsCoveredBase(6), c.loci) << label;
+    EXPECT_EQ(s->qualities.empty(), !c.loci) << label;
+    EXPECT_EQ(s->peakPositions.empty(), !c.loci) << label;
+    EXPECT_EQ(s->paddedToUnpadded.empty(), !c.loci) << label;
+    EXPECT_EQ(s->primaryCalls.storage.size(), c.loci ? 4u : 1u) << label;
+    if (c.genotypes) {
       EXPECT_EQ(s->genotypes[s->cursorIndex], Sequence::Heterozygous) << label;
       EXPECT_EQ(s->GetQualityPercent(), 50) << label;
-      EXPECT_EQ(s->primaryCalls.storage.size(), 4u) << label;
     } else {
-      EXPECT_TRUE(s->paddedToUnpadded.empty()) << label;
-      EXPECT_EQ(s->primaryCalls.storage.size(), 1u) << label;
+      EXPECT_EQ(s->genotypes.storage.size(), 1u) << label;
       EXPECT_EQ(s->GetQualityPercent(), 0) << label;
     }
   }
