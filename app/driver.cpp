@@ -63,6 +63,14 @@ std::vector<ContigSpec>* IndexAceFile(AceReader& reader) {
   }
 }
 
+// The XML writer with -xml, else the text writer, on the report stream.
+std::unique_ptr<OutFile> MakeReportWriter(const Parameters& settings, Files& files) {
+  if (settings.xmlOutput) {
+    return std::unique_ptr<OutFile>(new XMLOutFile(*files.output, settings, files));
+  }
+  return std::unique_ptr<OutFile>(new NormalOutFile(*files.output, settings, files));
+}
+
 }  // namespace
 
 void Application::RunPipeline(int argc, char** argv) {
@@ -80,9 +88,10 @@ void Application::RunPipeline(int argc, char** argv) {
   std::unique_ptr<StringPredicate> readFilter = MakeReadFilter(groupRegex);
   AceReader aceReader(files.aceFile.c_str(), *this, files, readFilter.get());
   std::unique_ptr<std::vector<ContigSpec> > contigSpecs(IndexAceFile(aceReader));
-  std::unique_ptr<OutFile> report(new NormalOutFile(*files.output, *this, files));
+  std::unique_ptr<OutFile> report(MakeReportWriter(*this, files));
   report->OutputHeader();
-  // Next: the navigation files.
+  files.OpenNavFile();
+  files.OpenIndelNavFile();
   std::vector<ContigConsensusTags> consensusTags;
   for (const ContigSpec& entry : *contigSpecs) {
     std::unique_ptr<Contig> contig(aceReader.ReadContig(entry));
@@ -93,11 +102,13 @@ void Application::RunPipeline(int argc, char** argv) {
     }
     contig->Process(*this);
     report->OutputContig(*contig);
-    // Next: the contig's navigation regions.
+    files.WriteConsensusRegions(*contig);
+    files.WriteIndelRegions(*contig);
     consensusTags.push_back(ContigConsensusTags(*contig));
   }
   report->OutputTrailer();
-  // Next: closing the navigation files.
+  files.CloseNavFile();
+  files.CloseIndelNavFile();
   // The consensus tags of the whole run go into the ACE file in one rewrite.
   files.UpdateAceFile(consensusTags);
 }

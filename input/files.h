@@ -97,6 +97,22 @@ class Files {
   // score itself, else 1 to 6 by the five rank thresholds.
   long Rank(long score, bool force) const;
 
+  // ---- Navigation files (-nav, -inav); each does nothing while its kind is off ----
+  // Opens the file (truncated) and writes its title line; a file that cannot
+  // be opened is a std::runtime_error.
+  void OpenNavFile();
+  void OpenIndelNavFile();
+  // One region per SNP site of a contig with reads, in column order; one per
+  // record of its indelNavRecords in stored order.  Flushed per contig.
+  void WriteConsensusRegions(const Contig& contig);
+  void WriteIndelRegions(const Contig& contig);
+  // Closes the file; the indel navigation file's close is announced on the
+  // error stream.  A navigation file that could not be written completely
+  // (a failed write, flush or close) is reported with its name and ends the
+  // run (throw 1).
+  void CloseNavFile();
+  void CloseIndelNavFile();
+
   // ---- Tags written back into the project (PHD read tags, ACE consensus tags) ----
   // Rewrites the read's PHD file: its old text without the program's own
   // tags, then the read's genotype, indel and data tags.  Nothing happens

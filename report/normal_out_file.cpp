@@ -14,57 +14,13 @@
 #include "lib/vector.h"
 #include "model/contig.h"
 #include "report/out_file.h"
+#include "report/report_lines.h"
 
 namespace Varisift {
 
 namespace {
 
 const char* const kRule = "---------------------------------------------------------";
-
-// What one contig block needs again and again: whether the reference columns
-// are shown, the sequence the flanks are cut from, and the name field width.
-class ContigLines {
- public:
-  ContigLines(Contig const& contig, Parameters const& parameters)
-      : contig(contig),
-        showRef(parameters.referenceMode != 0 && contig.reference.unpaddedLength > 0),
-        flankSource(showRef ? contig.reference : contig.consensus),
-        flankLength(parameters.flankingLength),
-        flankWidth(static_cast<int>(parameters.flankingLength) + 2),
-        nameWidth(static_cast<int>(contig.readNames.longest) + 3) {
-    left.Reserve(512);
-    right.Reserve(512);
-    middle.Reserve(512);
-  }
-
-  // The consensus position of a column, width 10, and in reference mode its
-  // reference position, width 10.
-  void Positions(std::ostream& out, long column) const {
-    out << std::setw(10) << contig.consensus.GetUnpaddedPosition(column);
-    if (showRef) out << std::setw(10) << contig.reference.GetUnpaddedPosition(column);
-  }
-
-  // Two positions given directly (a site's stored positions).
-  void Positions(std::ostream& out, long consensusPosition, long referencePosition) const {
-    out << std::setw(10) << consensusPosition;
-    if (showRef) out << std::setw(10) << referencePosition;
-  }
-
-  const std::string& ReadName(long readIndex) const {
-    return contig.readNames.names[static_cast<std::size_t>(readIndex)];
-  }
-
-  Contig const& contig;
-  const bool showRef;
-  TextSequence const& flankSource;
-  const long flankLength;
-  const int flankWidth;
-  const int nameWidth;
-  // Reused for every site of the block.
-  Str left;
-  Str right;
-  Str middle;
-};
 
 // One sub-block: an empty line, its BEGIN_ line, the lines that `write`
 // writes, its END_ line.
@@ -78,8 +34,7 @@ void Block(std::ostream& out, const char* name, Write write) {
 void OutputPoly(std::ostream& out, ContigLines& lines, Files const& files) {
   for (const auto& entry : lines.contig.snpSites.sites) {
     const SnpSite& site = entry.second;
-    lines.flankSource.GetFlanks(lines.left, lines.right, site.position, site.position,
-                                lines.flankLength);
+    lines.Flanks(site.position, site.position, false);
     lines.Positions(out, site.position);
     out << std::setw(lines.flankWidth) << lines.left << std::setw(3) << site.allele1
         << std::setw(3) << site.allele2 << std::setw(lines.flankWidth) << lines.right
@@ -123,9 +78,7 @@ void OutputIndelGenotypes(std::ostream& out, Contig const& contig, bool showData
 void OutputPolyIndel(std::ostream& out, ContigLines& lines) {
   for (const auto& entry : lines.contig.manualIndelSites.sites) {
     const ManualSite& tag = entry.second;
-    lines.flankSource.GetFlanks(lines.left, lines.right, tag.position, tag.end,
-                                lines.flankLength);
-    lines.flankSource.GetSubsequence(lines.middle, tag.position, tag.end);
+    lines.Flanks(tag.position, tag.end, true);
     lines.Positions(out, tag.position);
     out << std::setw(lines.flankWidth) << lines.left << lines.middle << "  " << lines.right
         << tag.CommentFirstLine() << '\n';
@@ -175,46 +128,13 @@ void OutputMicrosatellites(std::ostream& out, ContigLines& lines) {
 }
 
 // The coverage runs: first position, last position and number of individuals.
-// Along a complemented compare sequence the positions fall as the columns
-// rise: each run then ends just above the next run's start, and the last run
-// ends at position 1.
 void OutputCoverage(std::ostream& out, Contig const& contig) {
-  Vector<long> profile;
-  contig.GetCoverage(profile);
-  const bool falling = contig.compareSequence->complemented;
-  profile.cursor = 0;
-  if (profile.size < 1) return;
-  long first = profile.GetNext();
-  while (profile.cursor + 1 < profile.size) {
-    const long count = profile.GetNext();
-    const long next = profile.GetNext();
-    long last = next - 1;
-    if (falling) last = profile.cursor < profile.size ? next + 1 : 1;
+  ForEachCoverageRun(contig, [&out](long first, long last, long count) {
     out << std::setw(10) << first << std::setw(10) << last << count << '\n';
-    first = next;
-  }
+  });
 }
 
 }  // namespace
-
-long PercentScore(float score) {
-  double percent = static_cast<double>(score) * 100.0;
-  if (percent > 99.9) percent = 99.9;
-  return static_cast<long>(percent);
-}
-
-void OutFile::CheckWritten(bool flush) const {
-  if (flush) out.flush();
-  if (!out.fail()) return;
-  std::cerr << "ERROR: cannot write the report to ";
-  if (parameters.outputToFile) {
-    std::cerr << files.outputFile;
-  } else {
-    std::cerr << "the standard output";
-  }
-  std::cerr << std::endl;
-  throw 1;
-}
 
 void NormalOutFile::OutputHeader() {
   out << "BEGIN_MESSAGE\n\nBEGIN_HEADER\n"
@@ -231,46 +151,14 @@ void NormalOutFile::OutputHeader() {
 }
 
 void NormalOutFile::OutputCommandLine() {
-  // One option line: a line end, a blank, the name in a field of 10, the value.
-  auto option = [this](const char* name) -> std::ostream& {
-    out << "\n " << std::setw(10) << name;
-    return out;
-  };
   out << "\nBEGIN_COMMAND_LINE";
-  option("-dir") << files.projectDir;
-  option("-ace") << parameters.aceFile;
-  if (parameters.snpMode == 0) option("-snp") << parameters.snpText;
-  if (files.rankLimit != 0) {
-    option("-rank") << files.rankLimit;
-  } else {
-    option("-score") << parameters.scoreLimit;
-  }
-  option("-quality") << parameters.qualityLimit;
-  option("-window") << parameters.windowLength;
-  option("-tag") << files.tagType;
-  char sourceChar = 0;
-  long sourceStart = 0;
-  parameters.GetSource(sourceChar, sourceStart);
-  if (sourceChar != 0) {
-    if (sourceStart < 0) {
-      option("-source") << '/' << sourceChar;
+  for (const CommandLineItem& item : CommandLineItems(parameters, files)) {
+    if (item.textValue) {
+      // A blank, the name in a field of 10, the value.
+      out << "\n " << std::setw(10) << item.textName << item.text;
     } else {
-      option("-source") << sourceStart + 1 << ' '
-                        << sourceStart + static_cast<long>(static_cast<signed char>(sourceChar));
+      out << "\n " << item.textName;
     }
-  }
-  if (parameters.indelSearch) {
-    option("-indel") << parameters.maxIndelLength;
-    option("-iscore") << static_cast<long>(parameters.indelScoreLimit);
-  }
-  if (parameters.showIndelData) out << "\n -idat";
-  if (Str(parameters.groupRegex).HasNonSpace()) option("-group") << parameters.groupRegex;
-  if (parameters.referenceMode == 1) option("-ref") << parameters.refId;
-  if (parameters.referenceMode == 2) option("-refcomp") << parameters.refId;
-  if (parameters.navOutput) option("-nav") << parameters.navFile;
-  if (!parameters.lowMemory) option("-lomem") << "off";
-  if (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2) {
-    option("-ms") << (parameters.microsatelliteMode == 2 ? "x" : "on");
   }
   out << "\nEND_COMMAND_LINE" << std::endl;
 }

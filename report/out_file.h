@@ -57,6 +57,26 @@ class NormalOutFile : public OutFile {
   void OutputCommandLine();
 };
 
+// The XML report: the same content as the text report, element by element,
+// without the indel loci and their read genotypes.  Every text value is
+// written with '&', '<' and '>' escaped (and '"' too in attribute values), so
+// the document stays well formed whatever names and comments the project
+// holds; text without those characters is written as it stands.
+class XMLOutFile : public OutFile {
+ public:
+  using OutFile::OutFile;
+
+  void OutputHeader() override;
+  void OutputContig(Contig const& contig) override;
+  void OutputTrailer() override;
+
+  // The sample_quality block: one element per read summary of the contig.
+  void OutputSample(Contig const& contig);
+  // The snp_genotype block (column false) or the manual_snp block (column
+  // true): the genotype elements of the sites listed in that block.
+  void OutputGenotype(Contig const& contig, bool column);
+};
+
 // The percent score of a site's score (a fraction from 0 to 1) as the reports,
 // navigation files and tags show it: 100 times the score in double precision,
 // capped at 99.9, truncated toward zero (0 to 99).

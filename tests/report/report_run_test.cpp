@@ -16,42 +16,16 @@
 #include "lib/str.h"
 #include "model/contig.h"
 #include "report/out_file.h"
+#include "report/report_runs.h"
 #include "support/testkit.h"
 
 namespace {
 
-const std::string kReportTests = std::string(TEST_SOURCE_DIR) + "/report";
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-// The report with its run-dependent fields masked and the project directory
-// written as <dir>.
-std::string Stable(const std::string& report, const std::string& dir) {
-  return ReplaceAll(testkit::Mask(report, {"Build [^\n]*", "VARISIFT_THUMBPRINT   [0-9]+",
-                                           "TIME                  [^\n]*"}),
-                    dir, "<dir>");
-}
-
-// Generates the project of a fixture description in dir/project.
-std::string Generate(const testkit::TempDir& dir, const std::string& description) {
-  const std::string project = dir / "project";
-  const testkit::RunResult made = testkit::Run(FIXTURE_BIN, {description, project}, dir.path());
-  EXPECT_EQ(made.status, 0) << made.err;
-  return project;
-}
-
-testkit::RunResult RunVarisift(const testkit::TempDir& dir, const std::string& project,
-                               std::vector<std::string> args) {
-  testkit::MakeDirs(dir / "home");
-  args.push_back("-update");
-  args.push_back("off");
-  return testkit::Run(VARISIFT_BIN, args, project, {{"HOME", dir / "home"}, {"PWD", project}});
-}
+using reportruns::CopyRealProject;
+using reportruns::Generate;
+using reportruns::kReportTests;
+using reportruns::RunVarisift;
+using reportruns::Stable;
 
 TEST(ReportRun, GoldenReportsOfGeneratedProjects) {
   const struct {
@@ -66,6 +40,20 @@ TEST(ReportRun, GoldenReportsOfGeneratedProjects) {
        {"-source", "/_", "-ms", "x", "-lomem", "off", "-rank", "-ref", "-flanking", "4",
         "-block", "-COLUMNINDEL"},
        "tagged_inmemory_ranks_reference.txt"},
+      // The XML report.  Reference mode: two contigs without a reference
+      // read, one with.
+      {"/../../examples/demo.fixture", {"-xml", "-lomem", "off", "-ref"},
+       "demo_inmemory_reference.xml"},
+      // Every kind of block, ranks, empty blocks, a manual indel tag that
+      // is no SNP site, and indel detection's empty marked_indel block.
+      {"/fixtures/tagged.fixture",
+       {"-xml", "-source", "/_", "-ms", "x", "-lomem", "off", "-rank", "-ref", "-flanking", "4",
+        "-indel", "-iscore", "80.5", "-idat", "-nav", "found"},
+       "tagged_inmemory_ranks_reference.xml"},
+      // Names, comments and the group expression with the characters of
+      // XML markup, escaped.
+      {"/fixtures/markup.fixture", {"-xml", "-source", "/_", "-group", ".*[&<d].*"},
+       "markup_streaming.xml"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -91,16 +79,6 @@ TEST(ReportRun, ExampleProjectMatchesItsDescription) {
           << sub << "/" << name << " differs; regenerate examples/demo from examples/demo.fixture";
     }
   }
-}
-
-// A copy of the real project of the shared data folder, or "" (then skip).
-std::string CopyRealProject(const testkit::TempDir& dir) {
-  const std::string shared = testkit::SharedData();
-  if (shared.empty()) return "";
-  const testkit::RunResult copy =
-      testkit::Run("/bin/cp", {"-R", shared + "/projects/achlo", dir / "achlo"}, dir.path());
-  EXPECT_EQ(copy.status, 0) << copy.err;
-  return dir / "achlo";
 }
 
 TEST(ReportRun, RealProjectListsTheKnownSite) {
