@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "input/files.h"
+#include "input/parameters.h"
+#include "model/contig.h"
+#include "report/out_file.h"
 #include "report/report_runs.h"
 #include "support/testkit.h"
 
@@ -200,6 +204,38 @@ TEST_F(XmlCommandLine, ElementsFollowTheSettings) {
     ASSERT_NE(from, std::string::npos) << document;
     EXPECT_EQ(document.substr(from, std::string(c.expected).size()), c.expected) << document;
   }
+}
+
+// Extended genotypes (no option sets them): the strand letter and the peak
+// position follow the rank, one blank each.
+TEST(XmlReport, ExtendedGenotypesAddStrandAndPeak) {
+  using namespace Varisift;
+  Parameters parameters;
+  parameters.extendedGenotype = true;
+  Files files;
+  Contig contig(&parameters);
+  contig.consensus.SetName("ctg", 0, false);
+  contig.SetConsensus("ACGTACGTAC");
+  contig.readNames.Append("r<1>");
+  contig.push_back(new Sequence(&parameters));
+  SnpSite site(2, 0.9f, 'C', 'T');
+  site.consensusPosition = 3;
+  Genotype genotype;
+  genotype.readPosition = 12;
+  genotype.base1 = 'C';
+  genotype.base2 = 'T';
+  genotype.qualityPercent = 97;
+  genotype.complemented = true;
+  genotype.peakPosition = 1234;
+  site.genotypes.push_back(genotype);
+  contig.snpSites.Insert(site);
+  std::ostringstream out;
+  XMLOutFile writer(out, parameters, files);
+  writer.OutputGenotype(contig, false);
+  EXPECT_EQ(out.str(),
+            "\n    <block-snp_genotype>\n"
+            "      <snp_genotype>3 12 r&lt;1&gt; C T 97 C 1234</snp_genotype>\n"
+            "    </block-snp_genotype>");
 }
 
 }  // namespace

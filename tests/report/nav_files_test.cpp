@@ -1,0 +1,221 @@
+// The navigation files: -nav regions compared with the text report of the
+// same run, title lines, files that cannot be opened or written, and the
+// indel regions of contigs built in memory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/files.h"
+#include "input/parameters.h"
+#include "model/contig.h"
+#include "report/report_runs.h"
+#include "report/tags/file_size_limit.h"
+#include "support/testkit.h"
+
+namespace {
+
+using reportruns::Generate;
+using reportruns::kReportTests;
+using reportruns::RunVarisift;
+
+const std::regex kTitle("TITLE: VARISIFT  [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+
+// The regions the navigation file must hold for a text report: one per
+// line of every POLY block, with the line's consensus position and its last
+// word (the rank, or the percent score without -rank).
+std::string RegionsOfReport(const std::string& report) {
+  std::ostringstream regions;
+  std::istringstream in(report);
+  std::string line, contig;
+  bool nameNext = false, inPoly = false;
+  while (std::getline(in, line)) {
+    if (nameNext) {
+      contig = line;
+      nameNext = false;
+    } else if (line == "BEGIN_CONTIG") {
+      nameNext = true;
+    } else if (line == "BEGIN_POLY") {
+      inPoly = true;
+    } else if (line == "END_POLY") {
+      inPoly = false;
+    } else if (inPoly) {
+      std::istringstream words(line);
+      std::string position, word, last;
+      words >> position;
+      while (words >> word) last = word;
+      regions << "\nBEGIN_REGION\nTYPE: CONSENSUS\nCONTIG: " << contig
+              << "\nUNPADDED_CONS_POS: " << position << ' ' << position << "\nCOMMENT: " << last
+              << "\nEND_REGION\n";
+    }
+  }
+  return regions.str();
+}
+
+// The title line checked and taken off.
+std::string WithoutTitle(const std::string& file) {
+  const size_t end = file.find('\n');
+  if (end == std::string::npos) return "no title: " + file;
+  EXPECT_TRUE(std::regex_match(file.substr(0, end + 1), kTitle)) << file.substr(0, end + 1);
+  return file.substr(end + 1);
+}
+
+TEST(NavFiles, OneRegionPerSiteWithTheReportsPositionsAndRanks) {
+  const struct {
+    const char* fixture;
+    std::vector<std::string> args;
+  } cases[] = {
+      // The third contig has no SNP site, so no region.
+      {"/../../examples/demo.fixture", {"-source", "/_"}},
+      {"/fixtures/tagged.fixture", {"-source", "/_", "-ms"}},
+      {"/fixtures/tagged.fixture", {"-source", "/_", "-rank", "-ref", "-lomem", "off"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    testkit::TempDir dir;
+    const std::string project = Generate(dir, kReportTests + c.fixture);
+    std::vector<std::string> args = c.args;
+    args.push_back("-nav");
+    const testkit::RunResult run = RunVarisift(dir, project, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string expected = RegionsOfReport(run.out);
+    EXPECT_NE(expected, "");
+    EXPECT_EQ(WithoutTitle(testkit::ReadFile(project + "/edit_dir/varisift.nav")), expected);
+  }
+}
+
+// A project whose ACE file has no contig.
+class NavFilesOfEmptyProject : public ::testing::Test {
+ protected:
+  NavFilesOfEmptyProject() {
+    testkit::WriteFile(dir / "edit_dir/empty.ace", "AS 0 0\n");
+    testkit::MakeDirs(dir / "phd_dir");
+    testkit::MakeDirs(dir / "poly_dir");
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(NavFilesOfEmptyProject, TitleLinesOnlyAndTheIndelFileAnnounced) {
+  const testkit::RunResult run = RunVarisift(dir, dir.path(), {"-nav", "-inav", "runs"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "edit_dir/varisift.nav")), "");
+  EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "edit_dir/runs.nav")), "");
+  EXPECT_NE(run.err.find("\nIndel navigator file written to " + dir.path() +
+                         "/edit_dir/runs.nav\nNot updating the ACE file."),
+            std::string::npos)
+      << run.err;
+  // Neither is written without its option, and then nothing is announced.
+  const testkit::RunResult plain = RunVarisift(dir, dir.path(), {"-nav", "x"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("Indel navigator"), std::string::npos) << plain.err;
+  EXPECT_TRUE(testkit::FileExists(dir / "edit_dir/x.nav"));
+}
+
+// A navigation file that cannot be opened or written ends the run with
+// status 1 and a message naming it; the report keeps what came before.
+TEST_F(NavFilesOfEmptyProject, FilesThatCannotBeOpenedOrWrittenEndTheRun) {
+  const bool full = testkit::FileExists("/dev/full");
+  testkit::MakeDirs(dir / "edit_dir/folder.nav");
+  if (full) {
+    ASSERT_EQ(symlink("/dev/full", (dir / "edit_dir/full.nav").c_str()), 0);
+  }
+  const std::string edit = dir / "edit_dir/";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+    bool needsFull;
+  } cases[] = {
+      {{"-nav", "folder"},
+       "varisift: unexpected error: Cannot open nav file " + edit + "folder.nav for writing\n",
+       false},
+      {{"-inav", "folder"},
+       "varisift: unexpected error: unable to open indel navigator file " + edit + "folder.nav\n",
+       false},
+      {{"-nav", "full"}, "ERROR: cannot write the nav file " + edit + "full.nav\n", true},
+      {{"-inav", "full"}, "ERROR: cannot write the indel navigator file " + edit + "full.nav\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.needsFull && !full) continue;
+    const testkit::RunResult run = RunVarisift(dir, dir.path(), c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Indel navigator file written"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.compare(0, 14, "BEGIN_MESSAGE\n"), 0) << run.out;
+    EXPECT_EQ(run.out.find("END_MESSAGE"), std::string::npos) << run.out;
+  }
+  if (!full) GTEST_SKIP() << "no /dev/full: write failures left out";
+}
+
+// Regions that no longer fit (here a file size limit) end the run after the
+// contig whose regions failed, before the ACE file is touched.
+TEST(NavFiles, WriteFailureAfterAContigEndsTheRun) {
+  testkit::TempDir dir;
+  const std::string project = Generate(dir, kReportTests + "/../../examples/demo.fixture");
+  testkit::RunResult run;
+  {
+    FileSizeLimit limit(100);  // the title line fits, the first contig's regions do not
+    run = RunVarisift(dir, project, {"-source", "/_", "-nav"});
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ERROR: cannot write the nav file " + project +
+                         "/edit_dir/varisift.nav\n\n\nVARISIFT is terminating."),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("ACE file."), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\nBEGIN_CONTIG\nampA\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("\nBEGIN_CONTIG\nampB\n"), std::string::npos);
+  EXPECT_EQ(testkit::ReadFile(project + "/edit_dir/varisift.nav").size(), 100u);
+}
+
+// Indel regions, from hand-made records of a contig built in memory.
+TEST(NavFiles, IndelRegionsFromTheContigsRecords) {
+  using namespace Varisift;
+  testkit::TempDir dir;
+  Parameters parameters;
+  parameters.indelNavOutput = true;
+  Files files;
+  files.parameters = &parameters;
+  files.indelNavFile.Set((dir / "indel.nav").c_str());
+  Contig contig(&parameters);
+  contig.consensus.SetName("ctg", 0, false);
+  contig.SetConsensus("ACGTACGTAC");
+  contig.readNames.Append("r1");
+  contig.push_back(new Sequence(&parameters));
+  indelNavData inRepeat;
+  inRepeat.readName.Set("ctg_a_1_F");
+  inRepeat.posn = 41;
+  inRepeat.indelLen = 2;
+  inRepeat.readScore = 97;
+  inRepeat.locusScore = 88;
+  inRepeat.msatPosn = 40;
+  indelNavData plain = inRepeat;
+  plain.readName.Set("ctg_b_2_R");
+  plain.posn = 7;
+  plain.indelLen = 3;
+  plain.msatPosn = 0;
+  contig.indelNavRecords = {inRepeat, plain};
+  Contig noReads(&parameters);
+  noReads.consensus.SetName("empty", 0, false);
+  noReads.indelNavRecords = {plain};
+
+  files.OpenIndelNavFile();
+  files.WriteIndelRegions(contig);
+  files.WriteIndelRegions(noReads);
+  testing::internal::CaptureStderr();
+  files.CloseIndelNavFile();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Indel navigator file written to " + dir / "indel.nav" + "\n");
+  EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "indel.nav")),
+            "\nBEGIN_REGION\nTYPE: READ\nCONTIG: ctg\nREAD: ctg_a_1_F\n"
+            "UNPADDED_CONS_POS: 41 41\nCOMMENT: 2 97 88 MICROSATELLITE\nEND_REGION\n"
+            "\nBEGIN_REGION\nTYPE: READ\nCONTIG: ctg\nREAD: ctg_b_2_R\n"
+            "UNPADDED_CONS_POS: 7 7\nCOMMENT: 3 97 88 \nEND_REGION\n");
+}
+
+}  // namespace
