@@ -92,9 +92,7 @@ TEST(NavFiles, OneRegionPerSiteWithTheReportsPositionsAndRanks) {
 class NavFilesOfEmptyProject : public ::testing::Test {
  protected:
   NavFilesOfEmptyProject() {
-    testkit::WriteFile(dir / "edit_dir/empty.ace", "AS 0 0\n");
-    testkit::MakeDirs(dir / "phd_dir");
-    testkit::MakeDirs(dir / "poly_dir");
+    reportruns::WriteEmptyProject(dir);
   }
   testkit::TempDir dir;
 };

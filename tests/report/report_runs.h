@@ -49,6 +49,13 @@ inline testkit::RunResult RunVarisift(const testkit::TempDir& dir, const std::st
   return testkit::Run(VARISIFT_BIN, args, project, {{"HOME", dir / "home"}, {"PWD", project}});
 }
 
+// A project in `dir` whose ACE file has no contig.
+inline void WriteEmptyProject(const testkit::TempDir& dir) {
+  testkit::WriteFile(dir / "edit_dir/empty.ace", "AS 0 0\n");
+  testkit::MakeDirs(dir / "phd_dir");
+  testkit::MakeDirs(dir / "poly_dir");
+}
+
 // A copy of the real project of the shared data folder, or "" (then skip).
 inline std::string CopyRealProject(const testkit::TempDir& dir) {
   const std::string shared = testkit::SharedData();

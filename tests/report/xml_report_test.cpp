@@ -129,9 +129,7 @@ TEST(XmlReport, ParsesToWhatTheTextReportHolds) {
 class XmlCommandLine : public ::testing::Test {
  protected:
   XmlCommandLine() {
-    testkit::WriteFile(dir / "edit_dir/empty.ace", "AS 0 0\n");
-    testkit::MakeDirs(dir / "phd_dir");
-    testkit::MakeDirs(dir / "poly_dir");
+    reportruns::WriteEmptyProject(dir);
   }
 
   std::string Document(const std::vector<std::string>& args) {
