@@ -48,7 +48,7 @@ TEST(ReportRun, GoldenReportsOfGeneratedProjects) {
       // is no SNP site, and indel detection's empty marked_indel block.
       {"/fixtures/tagged.fixture",
        {"-xml", "-source", "/_", "-ms", "x", "-lomem", "off", "-rank", "-ref", "-flanking", "4",
-        "-indel", "-iscore", "80.5", "-idat", "-nav", "found"},
+        "-indel", "-iscore", "80.5", "-nav", "found"},
        "tagged_inmemory_ranks_reference.xml"},
       // Names, comments and the group expression with the characters of
       // XML markup, escaped.
