@@ -8,6 +8,7 @@
 // travel as integers: 1 already reported, 2 invalid PHD file, 3 invalid POLY
 // file; only the integer 1 leaves it, besides the runtime error of an ACE file
 // that cannot be positioned.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -86,7 +87,13 @@ class LineWords {
   // word, read where it stands; the word is then passed.  False, value
   // unchanged, when the text has no more words.
   bool Integer(long& value) {
-    return Number(value, [](const char* word, const char*& end) { return LeadingInt(word, end); });
+    return Number(value, [this](const char* word, const char*& end) {
+      const int number = LeadingInt(word, end);
+      // LeadingInt holds a larger number at the end of the int range; only
+      // such a value needs the second look.
+      if ((number == INT_MAX || number == INT_MIN) && !FitsInt(word)) outOfRange_ = true;
+      return number;
+    });
   }
   bool Decimal(double& value) {
     return Number(value, [](const char* word, const char*& end) {
@@ -103,7 +110,24 @@ class LineWords {
     });
   }
 
+  // Whether an integer word of the line lay outside the int range.
+  bool OutOfRange() const { return outOfRange_; }
+
  private:
+  // Whether the leading integer of the word lies inside the int range.
+  static bool FitsInt(const char* word) {
+    const char* p = word;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      value = value * 10 + (*p - '0');
+      if (value > limit) return false;
+    }
+    return true;
+  }
+
   // The start of the next word, not yet passed; null at the end.
   const char* Start() {
     while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
@@ -124,6 +148,7 @@ class LineWords {
   }
 
   const char* cursor_;
+  bool outOfRange_ = false;
 };
 
 // A PHD file name from a DS line is used only as a plain name inside the PHD
@@ -132,6 +157,12 @@ bool IsBareFileName(const Str& name) {
   if (name.length == 0) return false;
   if (std::strchr(name.data, '/') != nullptr) return false;
   return std::strcmp(name.data, ".") != 0 && std::strcmp(name.data, "..") != 0;
+}
+
+// A number too large for its field: refused, as the analysis would overflow.
+[[noreturn]] void NumberOutOfRange(const char* kind, const Str& path, int code) {
+  std::cerr << "ERROR: number out of range in " << kind << " file " << path;
+  throw code;
 }
 
 void ReportUnopenable(const Str& path) {
@@ -257,12 +288,18 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
       std::cerr << "ERROR: Missing data in PHD file " << path;
       throw kInvalidPhd;
     }
+    if (words.OutOfRange()) NumberOutOfRange("PHD", path, kInvalidPhd);
     read.SetPhdBase(i, record);
     ++i;
     more = reader.ReadNonBlankLine(line);
   }
+  // A file that ends inside its DNA section was cut short: its tags would be
+  // lost and a rewrite would put new ones among the bases.
+  if (!more) {
+    std::cerr << "ERROR: no END_DNA line in PHD file " << path;
+    throw kInvalidPhd;
+  }
   read.phdRead = true;
-  if (!more) return;
 
   // Read tags after the DNA section.
   Str source;
@@ -354,6 +391,7 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
     LineWords words(line);
     long p = 0;
     const bool hasPeak = words.Next() != nullptr && words.Integer(p);
+    if (words.OutOfRange()) NumberOutOfRange("POLY", path, kInvalidPoly);
     while (k <= n) {
       const long u = contigIndex(k);
       const long peak = read.GetPeakPosition(u);
@@ -376,6 +414,16 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
           std::cerr << "ERROR: missing data in POLY file " << path;
           throw kInvalidPoly;
         }
+        // Every number must fit its field: the scaled amplitudes feed sums and
+        // products of the trace analysis.
+        bool fits = !words.OutOfRange();
+        long amplitudes[4];
+        for (int c = 0; c < 4; ++c) {
+          const double scaled = std::trunc(channels[c] * factors[c]);
+          fits = fits && std::fabs(scaled) <= static_cast<double>(INT_MAX);
+          amplitudes[c] = fits ? static_cast<long>(scaled) : 0;
+        }
+        if (!fits) NumberOutOfRange("POLY", path, kInvalidPoly);
         PolyRecord record;
         record.primaryArea = static_cast<float>(primaryArea);
         char secondary = secondaryWord[0];
@@ -386,8 +434,6 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
           record.secondaryPosition = secondaryPosition;
           record.secondaryArea = static_cast<float>(secondaryArea);
         }
-        long amplitudes[4];
-        for (int c = 0; c < 4; ++c) amplitudes[c] = static_cast<long>(std::trunc(channels[c] * factors[c]));
         if (read.complemented) {
           record.amplitudeA = amplitudes[3];
           record.amplitudeC = amplitudes[2];

@@ -323,6 +323,14 @@ TEST(Loader, PhdFileErrors) {
       {head + "a 20 10\na 20 20\na 20 30\nc 20 40\n", "ERROR: sequence in PHD file %s is longer than in ACE file.", 6},
       {head + "a 20 10\na 20\n", "ERROR: Missing data in PHD file %s", 4},
       {head + "a 20 10\na 20 20\na 20 30\n END_DNA\n", "ERROR: sequence in PHD file %s is longer than in ACE file.", 6},
+      // Cut short inside the DNA section (no END_DNA line, or only an unended one).
+      {head + "a 20 10\na 20 20\n", "ERROR: no END_DNA line in PHD file %s", 4},
+      {head + "a 20 10\n\n", "ERROR: no END_DNA line in PHD file %s", 4},
+      {head + "a 20 10\nEND_DNA", "ERROR: no END_DNA line in PHD file %s", 3},
+      {head + "x", "ERROR: no END_DNA line in PHD file %s", 2},
+      // Numbers beyond the int range, which the reader would otherwise cap.
+      {head + "a 99999999999999999999 10\nEND_DNA\n", "ERROR: number out of range in PHD file %s", 3},
+      {head + "a 20 -2147483649\nEND_DNA\n", "ERROR: number out of range in PHD file %s", 3},
   };
   for (const Case& c : cases) {
     ReadFiles r;
@@ -461,6 +469,44 @@ TEST(Loader, PolyMatchingAndScaling) {
   Project z({e});
   ASSERT_TRUE(z.Load("e"));
   EXPECT_EQ(z.Read("e").secondaryCalls[1], 'N');
+}
+
+TEST(Loader, PolyNumbersThatDoNotFitTheirFieldAreRefused) {
+  const std::string good = "A 10 100 x G 11 30 x 10 20 30 40\n";
+  struct Case {
+    const char* name;
+    std::string poly;
+    int line;
+  } cases[] = {
+      {"amplitude", "r 1 1 1 1 1\n" + good + "C 20 100 x G 21 30 x 10 999999999999999999999999 30 40\n", 3},
+      {"negative amplitude", "r 1 1 1 1 1\nA 10 100 x G 11 30 x 10 20 30 -2147483648.5\n", 2},
+      {"amplitude without end", "r 1 1 1 1 1\nA 10 100 x G 11 30 x 1e999 20 30 40\n", 2},
+      {"scale factor", "r 1e-300 1 1 1 1\n" + good, 2},
+      {"peak position", "r 1 1 1 1 1\nA 99999999999 100 x G 11 30 x 10 20 30 40\n", 2},
+      {"area", "r 1 1 1 1 1\nA 10 2147483648 x G 11 30 x 10 20 30 40\n", 2},
+      {"secondary position", "r 1 1 1 1 1\nA 10 100 x G 99999999999 30 x 10 20 30 40\n", 2},
+  };
+  for (const Case& c : cases) {
+    ReadFiles r;
+    r.name = "r";
+    r.padded = "AC";
+    r.poly = c.poly;
+    Project p({r});
+    EXPECT_FALSE(p.Load("r")) << c.name;
+    const std::string path = p.Path("poly_dir/r.poly");
+    EXPECT_EQ(p.err, "ERROR: number out of range in POLY file " + path + "ERROR: invalid poly file " + path +
+                         ", line " + std::to_string(c.line))
+        << c.name;
+  }
+  // The limits themselves fit.
+  ReadFiles r;
+  r.name = "r";
+  r.padded = "AC";
+  r.poly = "r 1 1 1 1 1\nA 10 2147483647 x G 11 -2147483648 x 2147483647 20 30 -2147483647\n";
+  Project p({r});
+  ASSERT_TRUE(p.Load("r")) << p.err;
+  EXPECT_EQ(p.Read("r").amplitudeA[1], 2147483647L);
+  EXPECT_EQ(p.Read("r").amplitudeT[1], -2147483647L);
 }
 
 TEST(Loader, PolyNumbersAreLeadingDecimals) {
