@@ -33,6 +33,9 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
   // an older ".bak" is replaced only once the new link exists beside it.
   const std::string backup = BackupPath();
   const std::string backupTemp = temp_.Path() + ".bak";
+  // The link's name is entered for removal before the link exists, so a
+  // signal never leaves it behind (removing it leaves the original alone).
+  const PendingTempName pendingLink(backupTemp);
   if (link(target_.c_str(), backupTemp.c_str()) != 0 ||
       rename(backupTemp.c_str(), backup.c_str()) != 0) {
     unlink(backupTemp.c_str());

@@ -8,43 +8,80 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace Varisift {
 
+// One name in the table of pending files.  Nodes are never freed: a signal
+// handler may walk the list at any moment, so a node leaves use only by its
+// flag and is then kept for the next name.
+struct PendingName {
+  PendingName* next = nullptr;  // set before the node is published
+  char* path = nullptr;         // valid while `used` is set
+  std::size_t capacity = 0;
+  volatile sig_atomic_t used = 0;
+};
+
 namespace {
 
-// The pending temporary files, as fixed buffers a signal handler can read
-// without allocating.  A program has only a few open at once; a path that does
-// not fit is simply not registered.
-const int kPendingSlots = 8;
-const size_t kPendingPathMax = 4096;
-char pendingPaths[kPendingSlots][kPendingPathMax];
-volatile sig_atomic_t pendingUsed[kPendingSlots];
+// The list a signal handler walks (newest first), and the nodes out of use.
+// A run may hold one pending file per read of the project, so the table
+// grows as needed; names are kept, never contents.
+std::atomic<PendingName*> pendingHead{nullptr};
+static_assert(std::atomic<PendingName*>::is_always_lock_free, "the handler reads the list head");
+std::vector<PendingName*>& FreeNames() {
+  static std::vector<PendingName*>* names = new std::vector<PendingName*>;
+  return *names;
+}
 
-int Register(const std::string& path) {
-  if (path.size() >= kPendingPathMax) return -1;
-  for (int i = 0; i < kPendingSlots; ++i) {
-    if (pendingUsed[i]) continue;
-    path.copy(pendingPaths[i], path.size());
-    pendingPaths[i][path.size()] = '\0';
-    std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the flag
-    pendingUsed[i] = 1;
-    return i;
+// Number of the next temporary name of this process: each name is tried
+// once, so that thousands of pending files cost no search.
+unsigned long nextSuffix = 0;
+
+PendingName* Register(const std::string& path) {
+  std::vector<PendingName*>& free = FreeNames();
+  PendingName* node;
+  if (!free.empty()) {
+    node = free.back();
+    free.pop_back();
+  } else {
+    node = new PendingName;
+    node->next = pendingHead.load();
+    pendingHead.store(node);
   }
-  return -1;
+  // Out of use, so the handler does not read the buffer being replaced.
+  if (node->capacity < path.size() + 1) {
+    delete[] node->path;
+    node->capacity = path.size() + 1 < 128 ? 128 : path.size() + 1;
+    node->path = new char[node->capacity];
+  }
+  std::memcpy(node->path, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the flag
+  node->used = 1;
+  return node;
+}
+
+void Unregister(PendingName*& node) {
+  if (node == nullptr) return;
+  node->used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  FreeNames().push_back(node);
+  node = nullptr;
 }
 
 }  // namespace
 
 void RemovePendingTempFiles() {
-  for (int i = 0; i < kPendingSlots; ++i)
-    if (pendingUsed[i]) unlink(pendingPaths[i]);
+  for (PendingName* node = pendingHead.load(); node != nullptr; node = node->next)
+    if (node->used) unlink(node->path);
 }
 
-void TempFile::Forget() {
-  if (slot_ >= 0) pendingUsed[slot_] = 0;
-  slot_ = -1;
-}
+PendingTempName::PendingTempName(const std::string& path) : node_(Register(path)) {}
+
+PendingTempName::~PendingTempName() { Unregister(node_); }
+
+void TempFile::Forget() { Unregister(pending_); }
 
 TempFile::~TempFile() { Remove(); }
 
@@ -52,15 +89,21 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
   Remove();
   const std::string base = dir + stem + "." + std::to_string(getpid());
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string path = attempt == 0 ? base : base + "." + std::to_string(attempt);
+    const unsigned long suffix = nextSuffix++;
+    std::string path = suffix == 0 ? base : base + "." + std::to_string(suffix);
+    // Registered before it exists: a signal between the two steps finds
+    // nothing to remove, never a file of ours that is not in the table.
+    pending_ = Register(path);
     // 0666 less the umask: the mode an output file would get if created directly.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
       path_ = path;
-      slot_ = Register(path_);
       return true;
     }
+    const int error = errno;
+    Forget();
+    errno = error;
     if (errno != EEXIST) return false;
   }
   errno = EEXIST;

@@ -11,6 +11,22 @@
 
 namespace Varisift {
 
+struct PendingName;
+
+// A name entered in the table of pending files for as long as the object
+// lives, for a file that is made after it (such as the ".bak" link of a
+// replacement): a signal meanwhile removes whatever stands under the name.
+class PendingTempName {
+ public:
+  explicit PendingTempName(const std::string& path);
+  ~PendingTempName();
+  PendingTempName(const PendingTempName&) = delete;
+  PendingTempName& operator=(const PendingTempName&) = delete;
+
+ private:
+  PendingName* node_;
+};
+
 class TempFile {
  public:
   TempFile() = default;
@@ -18,10 +34,12 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates an empty file named dir + stem + "." + process number (with a
-  // further ".N" when that name is taken), opened for writing; dir is "" or
-  // ends in '/'.  The descriptor stays open until Close.  False (errno set)
-  // when no file can be made.
+  // Creates an empty file named dir + stem + "." + process number (the
+  // process's later temporary files add ".N", counting up, and a name that
+  // is taken is passed over), opened for writing; dir is "" or ends in '/'.
+  // The name is entered in the table of pending files before the file is
+  // made.  The descriptor stays open until Close.  False (errno set) when
+  // no file can be made.
   bool Create(const std::string& dir, const std::string& stem);
 
   const std::string& Path() const { return path_; }
@@ -40,7 +58,7 @@ class TempFile {
 
   std::string path_;
   int fd_ = -1;
-  int slot_ = -1;  // its entry in the table of pending files, or -1
+  PendingName* pending_ = nullptr;  // its entry in the table of pending files
 };
 
 // Removes every temporary file that is still being written, so that a run

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,32 @@ TEST(TempFile, PendingFilesAreRemovedOnRequestButFinishedOnesStay) {
   ASSERT_TRUE(finished.MoveTo(dir / "out.phd.1"));
   Varisift::RemovePendingTempFiles();  // what the signal handlers do
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"out.phd.1"});
+}
+
+TEST(TempFile, EveryPendingFileOfARunIsRemovedHoweverMany) {
+  // A run keeps one temporary file per rewritten PHD file until it ends.
+  testkit::TempDir dir;
+  Fill(dir / "r.phd.1", "original\n");
+  std::vector<std::unique_ptr<FileReplacement>> waiting;
+  for (int i = 0; i < 500; ++i) {
+    waiting.emplace_back(new FileReplacement(dir / "r.phd.1", "temp"));
+    ASSERT_TRUE(waiting.back()->Create()) << i;
+    if (i % 3 == 0) waiting.back()->Discard();  // names out of use are taken again
+  }
+  {
+    // A name entered before its file exists, as the ".bak" link is.
+    const Varisift::PendingTempName linkName(dir / "r.phd.1.link");
+    ASSERT_EQ(::link((dir / "r.phd.1").c_str(), (dir / "r.phd.1.link").c_str()), 0);
+    EXPECT_EQ(testkit::ListDir(dir.path()).size(), 1u + 333u + 1u);
+    Varisift::RemovePendingTempFiles();  // what the signal handlers do
+    EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r.phd.1"});
+  }
+  EXPECT_EQ(testkit::ReadFile(dir / "r.phd.1"), "original\n");
+  waiting.clear();
+  // Temporary names never repeat within a process, so none is searched for.
+  FileReplacement a(dir / "r.phd.1", "temp"), b(dir / "r.phd.1", "temp");
+  ASSERT_TRUE(a.Create() && b.Create());
+  EXPECT_NE(a.TempPath(), b.TempPath());
 }
 
 TEST(FileReplacement, ReplacingWithoutBackupLeavesAnOlderBackupAlone) {
