@@ -111,6 +111,9 @@ void Application::RunPipeline(int argc, char** argv) {
   files.CloseIndelNavFile();
   // The consensus tags of the whole run go into the ACE file in one rewrite.
   files.UpdateAceFile(consensusTags);
+  // The run has succeeded: its rewritten PHD files and then the ACE file
+  // are put in place.
+  files.CommitReplacements(Files::KeepBackupsIfAsked);
 }
 
 }  // namespace Varisift

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "lib/date.h"
 #include "lib/file_reader.h"
+#include "lib/file_replacement.h"
 #include "lib/file_writer.h"
 #include "lib/progress_meter.h"
 #include "lib/str.h"
@@ -23,7 +25,6 @@ namespace Varisift {
 class Parameters;
 class Contig;
 class Sequence;
-class FileReplacement;
 struct ContigConsensusTags;
 
 class Files {
@@ -129,15 +130,33 @@ class Files {
   // it also writes every blank line of the ACE file back, and puts one empty
   // line before every foreign read tag.
   enum OwnTags_t { UpdateRule, ClearRule };
-  // Copies a PHD record up to its first END_SEQUENCE line (which is read
-  // but not written), without the program's own tags and with runs of empty
-  // lines after END_DNA reduced to one; the input is left after that line.
-  void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule = UpdateRule);
-  // Ends a PHD rewrite: "\nEND_SEQUENCE\n", then what followed the copied
-  // record in `in` byte for byte, and closes `out`.  True when `out` holds
-  // all of it; a failed read of `in` (the file `path`) is reported and ends
-  // the run (throw 1).
-  bool EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path);
+  // What the filtered copy of a PHD file found.
+  struct PhdCopy {
+    bool begun = false;      // a BEGIN_DNA line
+    bool ended = false;      // and after it an END_DNA line
+    long lines = 0;          // the lines read
+    // What stood behind the record's END_SEQUENCE line, filtered the same way.
+    std::string trailer;
+    // The BEGIN_SEQUENCE line of a further record with its line end (and
+    // the empty line before it, if any); the rest of the input follows it.
+    std::string nextRecord;
+  };
+  // Copies the first record of a PHD file up to a further record's
+  // BEGIN_SEQUENCE line (which is read but left to nextRecord) or the end,
+  // without the program's own tags wherever they stand and with runs of
+  // empty lines after END_DNA reduced to one: up to its END_SEQUENCE line
+  // (which is dropped) to `out`, what follows that line to the trailer.
+  PhdCopy CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule = UpdateRule);
+  // A copy of a file without BEGIN_DNA or END_DNA is refused: reported with
+  // the file's name and line, as the loader reports it, and the run ends
+  // (throw 1), so that such a file is never rewritten.
+  void RequireCompletePhd(const PhdCopy& copy, const std::string& path) const;
+  // Ends a PHD rewrite: "\nEND_SEQUENCE\n", the copy's trailer and
+  // nextRecord and then what follows it in `in` byte for byte, and closes
+  // `out`.  True when
+  // `out` holds all of it; a failed read of `in` (the file `path`) is
+  // reported and ends the run (throw 1).
+  bool EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path, const PhdCopy& copy);
   // Copies the ACE file open in `reader` into tempWriter without the
   // program's own consensus tags (each with the empty line after it).  Under
   // the update rule blank lines wait until a line of text follows them; with
@@ -151,13 +170,31 @@ class Files {
   // The name part of tempFile: the stem of every temporary file beside a
   // project file being rewritten.
   std::string TempStem() const;
-  // Puts a rewritten project file in place once its temporary file is
-  // `written` completely, keeping a ".bak" copy only with -keep.  A failure
-  // is reported in the file kind's own wording (`cannot` is "can not" or
-  // "cannot") and ends the run (throw 1); the temporary file is removed, and
-  // unless only the removal of the ".bak" copy failed the original is
-  // unchanged.
-  void ReplaceProjectFile(FileReplacement& replacement, bool written, const char* cannot);
+  // A run changes no project file until it has succeeded: each rewritten
+  // file waits in its temporary file, and only its name is kept here, until
+  // CommitReplacements puts them all in place in the order they were
+  // written.  A run that fails destroys the list, and with it every
+  // temporary file; a signal removes them through the pending-file table.
+  //
+  // Adds a rewrite whose temporary file is `written` completely.  An
+  // unwritten one is reported in the file kind's own wording (`cannot` is
+  // "can not" or "cannot") and ends the run (throw 1); its temporary file
+  // is removed and the original is unchanged.
+  void DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool written, const char* cannot);
+  enum CommitStyle_t {
+    KeepBackupsIfAsked,  // the tag updates: a ".bak" copy only with -keep
+    CleanedCopies        // -clear: no ".bak" copy, each file gets mode 0660
+  };
+  // Puts every waiting rewrite in place, one after the other.  The first
+  // rename that fails is reported with how many files were put in place
+  // before it, and ends the run (throw 1): the files before it are the new
+  // ones, it and those after it are as they were.
+  void CommitReplacements(CommitStyle_t style);
+  struct PendingReplacement {
+    std::unique_ptr<FileReplacement> replacement;
+    const char* cannot;  // the file kind's wording of its failures
+  };
+  std::vector<PendingReplacement> pendingReplacements;
 
   // ---- -clear: removal of the program's own tags ----
   // Removes the program's own consensus tags from the ACE file and its own

@@ -3,9 +3,10 @@
 // The ACE file is copied through the file context's buffered reader and
 // writer into a temporary file beside it, without the program's own tags of
 // earlier runs; this run's tags of every reported contig are appended, and
-// only a completely written copy replaces the file.
+// only a completely written copy replaces the file, after the PHD files.
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,8 @@ void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
     std::cerr << "ERROR: cannot open the ACE file " << aceFile << std::endl;
     throw 1;
   }
-  FileReplacement replacement(aceFile, TempStem());
-  if (!replacement.Create() || !tempWriter.Open(replacement.TempPath().c_str())) {
+  std::unique_ptr<FileReplacement> replacement(new FileReplacement(aceFile, TempStem()));
+  if (!replacement->Create() || !tempWriter.Open(replacement->TempPath().c_str())) {
     if (tempWriter.stream.is_open()) tempWriter.Close();
     std::cerr << "ERROR: cannot open file " << DirectoryOf(aceFile) << TempStem() << " for writing" << std::endl;
     throw 1;
@@ -202,7 +203,8 @@ void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
     std::cerr << "ERROR: cannot read the ACE file " << aceFile << std::endl;
     throw 1;
   }
-  ReplaceProjectFile(replacement, !tempWriter.Failed(), "cannot");
+  // Put in place after the PHD files, when the run has succeeded.
+  DeferReplacement(std::move(replacement), !tempWriter.Failed(), "cannot");
 }
 
 }  // namespace Varisift

@@ -3,12 +3,14 @@
 // The ACE file loses the program's consensus tags and every PHD file that a
 // DS line of the ACE file names loses the program's read tags; everything
 // else stays.  Each cleaned copy is written completely into an exclusive
-// temporary file beside its original and only then put in its place, with
-// no ".bak" copy kept and read and write permission for owner and group.
+// temporary file beside its original; only when all are written are they
+// put in place, with no ".bak" copy kept and read and write permission for
+// owner and group.
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,41 +43,33 @@ void CloseReader(FileReader& reader) {
   throw 1;
 }
 
-// Puts a completely `written` cleaned copy in place of the old file, keeping
-// no ".bak" copy, and gives it mode 0660.  An unwritten copy is removed and
-// the old file left as it was.
-void ReplaceDirectly(Files& files, FileReplacement& replacement, bool written) {
-  if (!written) files.ReplaceProjectFile(replacement, false, "can not");  // reports and throws
-  switch (replacement.Commit(false)) {
-    case FileReplacement::NoFailure:
-      break;
-    case FileReplacement::Backup:
-    case FileReplacement::Rename:
-      std::cerr << "ERROR: can not rename file " << replacement.TargetPath();
-      throw 1;
-  }
-  // Whether the permissions could be set is not tested: the file is clean.
-  chmod(replacement.TargetPath().c_str(), 0660);
-}
-
-// The PHD file `name` of the PHD directory without the program's read tags.
-// What follows its END_SEQUENCE line (further records, blocks of other
-// programs) is copied byte for byte.
+// The PHD file `name` of the PHD directory without the program's read tags,
+// written to a temporary file that waits for the end of the operation.  A
+// further record in the file (from its BEGIN_SEQUENCE line on) is copied
+// byte for byte.
 void ClearPhdFile(Files& files, const std::string& name) {
   const std::string path = std::string(files.phdDir.data, static_cast<std::size_t>(files.phdDir.length)) + name;
+  // A name with a directory part names no file of the PHD directory: the
+  // loader leaves such a read out, so no tag of ours can be in that file.
+  if (!IsBareFileName(name)) {
+    std::cerr << "    Unable to open file " << path << " - skipping.\n";
+    return;
+  }
   std::ifstream in;
-  if (IsBareFileName(name) && IsRegularFile(path)) in.open(path.c_str(), std::ios::in | std::ios::binary);
+  if (IsRegularFile(path)) in.open(path.c_str(), std::ios::in | std::ios::binary);
   if (!in.is_open()) {
     std::cerr << "ERROR: can not open the PHD file " << path;
     throw 1;
   }
-  FileReplacement replacement(path, files.TempStem());
+  std::unique_ptr<FileReplacement> replacement(new FileReplacement(path, files.TempStem()));
   std::ofstream out;
-  if (replacement.Create()) out.open(replacement.TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (replacement->Create()) out.open(replacement->TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!out.is_open()) CannotCreateTemp(files, path);
 
-  files.CopyPhdWithoutOwnTags(in, out, Files::ClearRule);
-  ReplaceDirectly(files, replacement, files.EndPhdCopy(in, out, path));
+  const Files::PhdCopy copy = files.CopyPhdWithoutOwnTags(in, out, Files::ClearRule);
+  files.RequireCompletePhd(copy, path);
+  const bool written = files.EndPhdCopy(in, out, path, copy);
+  files.DeferReplacement(std::move(replacement), written, "can not");
 }
 
 }  // namespace
@@ -89,23 +83,21 @@ void Files::ClearTags() {
     throw 1;
   }
   std::vector<std::string> phdNames;  // in the order of the DS lines, repeats kept
-  {
-    FileReplacement replacement(aceFile, TempStem());
-    if (!replacement.Create() || !tempWriter.Open(replacement.TempPath().c_str())) {
-      if (tempWriter.stream.is_open()) tempWriter.Close();
-      CloseReader(reader);
-      CannotCreateTemp(*this, aceFile);
-    }
-    CopyAceWithoutOwnTags(ClearRule, &phdNames);
-    const bool readFailed = reader.stream.bad();
+  std::unique_ptr<FileReplacement> ace(new FileReplacement(aceFile, TempStem()));
+  if (!ace->Create() || !tempWriter.Open(ace->TempPath().c_str())) {
+    if (tempWriter.stream.is_open()) tempWriter.Close();
     CloseReader(reader);
-    tempWriter.Close();
-    if (readFailed) {
-      std::cerr << "ERROR: can not read the ACE file " << aceFile << std::endl;
-      throw 1;
-    }
-    ReplaceDirectly(*this, replacement, !tempWriter.Failed());
+    CannotCreateTemp(*this, aceFile);
   }
+  CopyAceWithoutOwnTags(ClearRule, &phdNames);
+  const bool readFailed = reader.stream.bad();
+  CloseReader(reader);
+  tempWriter.Close();
+  if (readFailed) {
+    std::cerr << "ERROR: can not read the ACE file " << aceFile << std::endl;
+    throw 1;
+  }
+  if (tempWriter.Failed()) DeferReplacement(std::move(ace), false, "can not");  // reports and throws
 
   progress.SetTotal(static_cast<int>(phdNames.size()));
   progress.Reset();
@@ -113,6 +105,10 @@ void Files::ClearTags() {
     progress.Step(nullptr);
     ClearPhdFile(*this, name);
   }
+  // Nothing is renamed before every cleaned copy is written: the PHD files
+  // and then the ACE file are put in place.
+  DeferReplacement(std::move(ace), true, "can not");
+  CommitReplacements(CleanedCopies);
 }
 
 }  // namespace Varisift

@@ -2,14 +2,19 @@
 // project file is put back in place after a rewrite.
 //
 // A read's PHD file is copied without the program's own tags of earlier runs
-// into a temporary file beside it, the read's new tags are added before its
-// END_SEQUENCE line, and only a completely written copy replaces the file.
-// Whatever follows that END_SEQUENCE line (further records, trailing blocks
-// of other programs) is copied byte for byte.
+// into a temporary file beside it, the read's new tags are added before the
+// END_SEQUENCE line of its first record (what stands behind that line is
+// filtered too and stays there), and only a completely written copy
+// replaces the file, once the whole run has succeeded.  A further record
+// (from its BEGIN_SEQUENCE line on) is copied byte for byte.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "input/files.h"
@@ -204,36 +209,61 @@ void Files::WriteReadTagToWriter(long start, long end) {
   tempWriter.WriteBytes(text.data(), static_cast<int>(text.size()));
 }
 
-void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule) {
+Files::PhdCopy Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t rule) {
+  PhdCopy copy;
   std::string line;
   while (std::getline(in, line)) {
+    ++copy.lines;
     out << line << '\n';
-    if (Word(line, 0) == "END_DNA") break;
+    const std::string first = Word(line, 0);
+    if (first == "BEGIN_DNA") copy.begun = true;
+    if (first == "END_DNA") {
+      copy.ended = copy.begun;
+      break;
+    }
   }
 
-  // After the bases: empty lines wait until a line follows them, and then
-  // stand as one.  A tag block ends at its END_TAG line or, left unclosed,
-  // before the next BEGIN_TAG or END_SEQUENCE line, so that it never takes
-  // the rest of the file with it.
+  // After the bases, up to the next record's BEGIN_SEQUENCE line: empty
+  // lines wait until a line follows them, and then stand as one.  The
+  // END_SEQUENCE line is dropped (the caller writes it after the new tags);
+  // what stands behind it, usually tags too, is filtered the same way and
+  // kept for the caller to write behind it (a further END_SEQUENCE line is
+  // dropped).  A tag block ends at its END_TAG line or, left unclosed,
+  // before the next BEGIN_TAG, END_SEQUENCE or BEGIN_SEQUENCE line, so that
+  // it never takes the rest of the file with it.
+  std::ostringstream trailer;
+  std::ostream* to = &out;
   bool pendingEmpty = false;
   bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
   while (lineHeld || std::getline(in, line)) {
+    if (!lineHeld) ++copy.lines;
     lineHeld = false;
     const std::string first = Word(line, 0);
     if (first.empty()) {
       pendingEmpty = true;
       continue;
     }
-    if (first == "END_SEQUENCE") return;
+    if (first == "BEGIN_SEQUENCE") {
+      if (pendingEmpty) copy.nextRecord = "\n";
+      copy.nextRecord += line;
+      if (!in.eof()) copy.nextRecord += '\n';  // the line had its line end
+      break;
+    }
+    if (first == "END_SEQUENCE") {
+      pendingEmpty = false;
+      to = &trailer;
+      continue;
+    }
     std::string text = line + '\n';
     if (first == "BEGIN_TAG") {
       if (rule == ClearRule) text = "BEGIN_TAG\n";
       bool own = false;
       int index = 0;  // of the line in the block; BEGIN_TAG is 0, the source line 2
       while (std::getline(in, line)) {
+        ++copy.lines;
         ++index;
         const std::string word = Word(line, 0);
-        if (word == "BEGIN_TAG" || word == "END_SEQUENCE") {
+        if (word == "BEGIN_TAG" || word == "END_SEQUENCE" || word == "BEGIN_SEQUENCE") {
           lineHeld = true;
           break;
         }
@@ -250,10 +280,24 @@ void Files::CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out, OwnTags_t
       if (rule == ClearRule) pendingEmpty = !own;
       if (own) continue;
     }
-    if (pendingEmpty) out << '\n';
+    if (pendingEmpty) *to << '\n';
     pendingEmpty = false;
-    out << text;
+    *to << text;
   }
+  copy.trailer = trailer.str();
+  return copy;
+}
+
+void Files::RequireCompletePhd(const PhdCopy& copy, const std::string& path) const {
+  if (copy.ended) return;
+  // The loader's words for the same defects.
+  if (copy.begun) {
+    std::cerr << "ERROR: no END_DNA line in PHD file " << path;
+  } else {
+    std::cerr << "ERROR: invalid PHD file " << path;
+  }
+  std::cerr << "ERROR: invalid PHD file " << path << ", line " << copy.lines << std::endl;
+  throw 1;
 }
 
 void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
@@ -267,10 +311,10 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
     std::cerr << "Could not open file `" << path << "' for reading" << std::endl;
     throw std::exception();
   }
-  FileReplacement replacement(path.data, TempStem());
+  std::unique_ptr<FileReplacement> replacement(new FileReplacement(path.data, TempStem()));
   std::ofstream out;
-  if (replacement.Create()) {
-    out.open(replacement.TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (replacement->Create()) {
+    out.open(replacement->TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
   }
   if (!out.is_open()) {
     std::cerr << "Could not open file `" << DirectoryOf(path.data) << TempStem() << "' for writing" << std::endl;
@@ -278,13 +322,15 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   }
   if (verbosity > 1) std::cerr << "    Updating the file " << path << std::endl;
 
-  CopyPhdWithoutOwnTags(in, out);
+  const PhdCopy copy = CopyPhdWithoutOwnTags(in, out);
+  RequireCompletePhd(copy, path.data);
   WriteReadTags(*this, contig, read, out);
-  ReplaceProjectFile(replacement, EndPhdCopy(in, out, path.data), "can not");
+  const bool written = EndPhdCopy(in, out, path.data, copy);
+  DeferReplacement(std::move(replacement), written, "can not");
 }
 
-bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path) {
-  out << "\nEND_SEQUENCE\n";
+bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path, const PhdCopy& copy) {
+  out << "\nEND_SEQUENCE\n" << copy.trailer << copy.nextRecord;
   if (!in.bad() && in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
   const bool readFailed = in.bad();
   out.close();
@@ -301,27 +347,42 @@ std::string Files::TempStem() const {
   return stem.empty() ? std::string("temp") : stem;
 }
 
-void Files::ReplaceProjectFile(FileReplacement& replacement, bool written, const char* cannot) {
-  const std::string target = replacement.TargetPath();
-  const std::string temp = replacement.TempPath();
+void Files::DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool written, const char* cannot) {
   if (!written) {
-    replacement.Discard();
-    std::cerr << "ERROR: " << cannot << " write file " << temp << " - " << target << " is left unchanged"
-              << std::endl;
+    std::cerr << "ERROR: " << cannot << " write file " << replacement->TempPath() << " - "
+              << replacement->TargetPath() << " is left unchanged" << std::endl;
+    throw 1;  // the replacement, and with it its temporary file, is gone
+  }
+  pendingReplacements.push_back(PendingReplacement{std::move(replacement), cannot});
+}
+
+void Files::CommitReplacements(CommitStyle_t style) {
+  const bool keep = style == KeepBackupsIfAsked && parameters != nullptr && parameters->keepBackups;
+  const std::size_t total = pendingReplacements.size();
+  for (std::size_t done = 0; done < total; ++done) {
+    FileReplacement& replacement = *pendingReplacements[done].replacement;
+    const char* const cannot = pendingReplacements[done].cannot;
+    const std::string temp = replacement.TempPath();
+    const FileReplacement::Step_t step = replacement.Commit(keep);
+    if (step == FileReplacement::NoFailure) {
+      // Whether the permissions could be set is not tested: the file is clean.
+      if (style == CleanedCopies) chmod(replacement.TargetPath().c_str(), 0660);
+      continue;
+    }
+    if (style == CleanedCopies) {
+      std::cerr << "ERROR: " << cannot << " rename file " << replacement.TargetPath() << '\n';
+    } else if (step == FileReplacement::Backup) {
+      std::cerr << "ERROR: " << cannot << " rename " << replacement.TargetPath() << " to "
+                << replacement.BackupPath() << '\n';
+    } else {
+      std::cerr << "ERROR: " << cannot << " rename file " << temp << " to " << replacement.TargetPath() << '\n';
+    }
+    std::cerr << "ERROR: " << done << " of the run's " << total << " rewritten files were put in place before; "
+              << "this one and the " << (total - done - 1) << " after it are left unchanged" << std::endl;
+    pendingReplacements.clear();  // removes the temporary files left
     throw 1;
   }
-  const bool keep = parameters != nullptr && parameters->keepBackups;
-  switch (replacement.Commit(keep)) {
-    case FileReplacement::NoFailure:
-      return;
-    case FileReplacement::Backup:
-      std::cerr << "ERROR: " << cannot << " rename " << target << " to " << replacement.BackupPath() << std::endl;
-      break;
-    case FileReplacement::Rename:
-      std::cerr << "ERROR: " << cannot << " rename file " << temp << " to " << target << std::endl;
-      break;
-  }
-  throw 1;
+  pendingReplacements.clear();
 }
 
 }  // namespace Varisift

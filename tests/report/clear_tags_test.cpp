@@ -1,7 +1,6 @@
 // Black-box runs of varisift -clear: the program's own tags leave the ACE file
 // and the PHD files the ACE file names, everything else stays; no backup is
-// kept; failures leave clear messages and the files not yet cleaned as they
-// were.
+// kept; a failure leaves a clear message and every file as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -216,35 +215,57 @@ TEST(ClearTags, KeepsForeignTagsAndDropsOwnOnesByTheirSource) {
 
 // ---- failures ----
 
-TEST(ClearTags, PhdFileThatCannotBeOpenedEndsTheRun) {
+TEST(ClearTags, PhdFileThatCannotBeOpenedOrIsCutShortEndsTheRunAndChangesNothing) {
   struct Case {
     const char* name;     // PHD file named by r2's DS line
-    const char* message;  // after "ERROR: can not open the PHD file " and the PHD directory
+    const char* phd;      // its text, or null for none
+    const char* message;  // after the PHD directory
   };
   const Case cases[] = {
-      {"r2.phd.1", "r2.phd.1"},            // missing
-      {"../edit_dir/hand.ace.1", "../edit_dir/hand.ace.1"},  // not a bare file name
-      {"..", ".."},
-      {"sub", "sub"},                      // a directory
+      {"r2.phd.1", nullptr, "ERROR: can not open the PHD file %sr2.phd.1\n"},  // missing
+      {"sub", nullptr, "ERROR: can not open the PHD file %ssub\n"},            // a directory
+      {"r2.phd.1", "", "ERROR: invalid PHD file %sr2.phd.1ERROR: invalid PHD file %sr2.phd.1, line 0\n\n"},
+      {"r2.phd.1", "BEGIN_SEQUENCE r\nBEGIN_DNA\na 10 5\n",
+       "ERROR: no END_DNA line in PHD file %sr2.phd.1ERROR: invalid PHD file %sr2.phd.1, line 3\n\n"},
+      {"r2.phd.1", "BEGIN_SEQUENCE r\nEND_DNA\nEND_SEQUENCE\n",
+       "ERROR: invalid PHD file %sr2.phd.1ERROR: invalid PHD file %sr2.phd.1, line 3\n\n"},
   };
   for (const Case& c : cases) {
     testkit::TempDir dir;
     std::string ace = kAce;
     ace.replace(ace.find("r2.phd.1"), 8, c.name);
-    std::string aceCleared = kAceCleared;
-    aceCleared.replace(aceCleared.find("r2.phd.1"), 8, c.name);
     const std::string project = MakeHandProject(dir, ace, {"r1.phd.1"});
     testkit::WriteFile(project + "/phd_dir/sub/x", "");
+    if (c.phd != nullptr) testkit::WriteFile(project + "/phd_dir/" + c.name, c.phd);
+    const auto original = Snapshot(project);
     const testkit::RunResult run = Varisift(project, {"-clear"});
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_NE(run.err.find("ERROR: can not open the PHD file " + project + "/phd_dir/" + c.message +
-                           "\n\nVARISIFT is terminating.\n"),
+    EXPECT_EQ(run.status, 1) << c.message;
+    std::string message = c.message;
+    for (size_t at; (at = message.find("%s")) != std::string::npos;) message.replace(at, 2, project + "/phd_dir/");
+    EXPECT_NE(run.err.find(message + "\nVARISIFT is terminating.\n"), std::string::npos) << c.message << run.err;
+    // Nothing is renamed before every cleaned copy is written, and no
+    // temporary file is left.
+    EXPECT_EQ(Snapshot(project), original) << c.message;
+    EXPECT_EQ(testkit::ListDir(project + "/phd_dir").size(), c.phd != nullptr ? 3u : 2u) << c.message;
+  }
+}
+
+TEST(ClearTags, PhdFileNameWithADirectoryPartIsSkippedAsTheLoaderSkipsIt) {
+  for (const char* name : {"../edit_dir/hand.ace.1", "..", "."}) {
+    testkit::TempDir dir;
+    std::string ace = kAce;
+    ace.replace(ace.find("r2.phd.1"), 8, name);
+    std::string aceCleared = kAceCleared;
+    aceCleared.replace(aceCleared.find("r2.phd.1"), 8, name);
+    const std::string project = MakeHandProject(dir, ace, {"r1.phd.1"});
+    const testkit::RunResult run = Varisift(project, {"-clear"});
+    EXPECT_EQ(run.status, 0) << name << run.err;
+    EXPECT_NE(run.err.find("    Unable to open file " + project + "/phd_dir/" + name + " - skipping.\n"),
               std::string::npos)
-        << c.name << run.err;
-    // The files before it are cleaned, the ACE file first of all.
-    EXPECT_EQ(testkit::ReadFile(project + "/edit_dir/hand.ace.1"), aceCleared) << c.name;
-    EXPECT_EQ(testkit::ReadFile(project + "/phd_dir/r1.phd.1"), std::string(kPhdHead) + kPhdTailCleared) << c.name;
-    EXPECT_EQ(testkit::ListDir(project + "/phd_dir").size(), 2u) << c.name;
+        << name << run.err;
+    EXPECT_EQ(testkit::ReadFile(project + "/edit_dir/hand.ace.1"), aceCleared) << name;
+    EXPECT_EQ(testkit::ReadFile(project + "/phd_dir/r1.phd.1"), std::string(kPhdHead) + kPhdTailCleared) << name;
+    EXPECT_EQ(testkit::ListDir(project + "/phd_dir"), std::vector<std::string>{"r1.phd.1"}) << name;
   }
 }
 

@@ -41,6 +41,7 @@ class AceTags : public ::testing::Test {
     testkit::WriteFile(files.aceFile, ace);
     testing::internal::CaptureStderr();
     files.UpdateAceFile(records);
+    files.CommitReplacements(Files::KeepBackupsIfAsked);
     err = testing::internal::GetCapturedStderr();
     return testkit::ReadFile(files.aceFile);
   }
@@ -198,10 +199,13 @@ TEST_F(AceTags, BackupNameBlockedLeavesTheOriginal) {
   testkit::WriteFile(files.aceFile, old);
   testkit::WriteFile(files.aceFile + ".bak/x", "");  // a directory: nothing can be renamed onto it
   testing::internal::CaptureStderr();
-  EXPECT_THROW(files.UpdateAceFile({}), int);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updating the ACE file " + files.aceFile +
-                                                        "\nERROR: cannot rename " + files.aceFile + " to " +
-                                                        files.aceFile + ".bak\n");
+  files.UpdateAceFile({});
+  EXPECT_THROW(files.CommitReplacements(Files::KeepBackupsIfAsked), int);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Updating the ACE file " + files.aceFile + "\nERROR: cannot rename " + files.aceFile + " to " +
+                files.aceFile +
+                ".bak\nERROR: 0 of the run's 1 rewritten files were put in place before; this one and the 0 after it "
+                "are left unchanged\n");
   EXPECT_EQ(testkit::ReadFile(files.aceFile), old);
   EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"p.ace.1", "p.ace.1.bak"}));
 }

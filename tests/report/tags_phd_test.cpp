@@ -26,8 +26,9 @@ using namespace Varisift;
 struct CopyCase {
   const char* name;
   const char* input;
-  const char* copied;     // what the copy writes
-  const char* remainder;  // what it leaves in the input
+  const char* copied;   // what the copy writes
+  const char* trailer;  // what it keeps for behind END_SEQUENCE
+  const char* next;     // the next record's first line and what it leaves in the input
 };
 
 const char kHead[] = "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 10 5\nEND_DNA\n";
@@ -36,46 +37,73 @@ const CopyCase kCopyCases[] = {
     {"own tags dropped, foreign kept after one empty line",
      "\n\nBEGIN_TAG\nTYPE: x\nSOURCE: variSift\nEND_TAG\n\n\n\nBEGIN_TAG\nTYPE: y\nSOURCE: consed\nEND_TAG\n\n"
      "END_SEQUENCE\n",
-     "\nBEGIN_TAG\nTYPE: y\nSOURCE: consed\nEND_TAG\n", ""},
+     "\nBEGIN_TAG\nTYPE: y\nSOURCE: consed\nEND_TAG\n", "", ""},
     {"the source may stand on any line of the block",
-     "BEGIN_TAG\nTYPE: x\nDATE: 1\n  SOURCE:   variSift  \nEND_TAG\nEND_SEQUENCE\n", "", ""},
+     "BEGIN_TAG\nTYPE: x\nDATE: 1\n  SOURCE:   variSift  \nEND_TAG\nEND_SEQUENCE\n", "", "", ""},
     {"another source that begins with the name is foreign",
-     "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\nEND_SEQUENCE\n", "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\n", ""},
+     "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\nEND_SEQUENCE\n", "BEGIN_TAG\nSOURCE: variSiftX\nEND_TAG\n", "", ""},
     {"other lines are kept, blank runs become one empty line",
-     "WR{\nx\n}\n  \n\t\nfoo bar\n\n", "WR{\nx\n}\n\nfoo bar\n", ""},
-    {"what follows END_SEQUENCE stays for the caller",
-     "\nEND_SEQUENCE\n\nBEGIN_SEQUENCE s\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n", "",
+     "WR{\nx\n}\n  \n\t\nfoo bar\n\n", "WR{\nx\n}\n\nfoo bar\n", "", ""},
+    {"tags behind END_SEQUENCE are filtered and stay behind it",
+     "END_SEQUENCE\n\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n\nBEGIN_TAG\nSOURCE: user\nEND_TAG\nEND_SEQUENCE\n"
+     "WR{\n}\n\n",
+     "", "\nBEGIN_TAG\nSOURCE: user\nEND_TAG\nWR{\n}\n", ""},
+    {"a further record is left as it is",
+     "\nEND_SEQUENCE\n\nBEGIN_SEQUENCE s\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n", "", "",
      "\nBEGIN_SEQUENCE s\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n"},
+    {"an unclosed tag ends before a further record", "BEGIN_TAG\nSOURCE: variSift\nBEGIN_SEQUENCE s\nx", "", "",
+     "BEGIN_SEQUENCE s\nx"},
     {"an unclosed own tag ends before the next tag",
      "BEGIN_TAG\nSOURCE: variSift\nfoo\nBEGIN_TAG\nSOURCE: user\nEND_TAG\n",
-     "BEGIN_TAG\nSOURCE: user\nEND_TAG\n", ""},
+     "BEGIN_TAG\nSOURCE: user\nEND_TAG\n", "", ""},
     {"an unclosed own tag ends before END_SEQUENCE",
-     "BEGIN_TAG\nSOURCE: variSift\nEND_SEQUENCE\nafter\n", "", "after\n"},
+     "BEGIN_TAG\nSOURCE: variSift\nEND_SEQUENCE\nafter\n", "", "after\n", ""},
     {"carriage returns are kept and do not hide the words",
-     "\r\nBEGIN_TAG\r\nSOURCE: variSift\r\nEND_TAG\r\nnote\r\nEND_SEQUENCE\r\nrest\r\n", "\nnote\r\n",
-     "rest\r\n"},
-    {"a last line without a line end gets one", "note", "note\n", ""},
+     "\r\nBEGIN_TAG\r\nSOURCE: variSift\r\nEND_TAG\r\nnote\r\nEND_SEQUENCE\r\nrest\r\n", "\nnote\r\n", "rest\r\n",
+     ""},
+    {"a last line without a line end gets one", "note", "note\n", "", ""},
 };
 
-TEST(PhdCopy, KeepsAllButOwnTagsUpToEndSequence) {
+TEST(PhdCopy, KeepsAllButOwnTagsOfTheFirstRecord) {
   Files files;
   for (const CopyCase& c : kCopyCases) {
     std::istringstream in(std::string(kHead) + c.input);
     std::ostringstream out;
-    files.CopyPhdWithoutOwnTags(in, out);
+    const Files::PhdCopy copy = files.CopyPhdWithoutOwnTags(in, out);
     EXPECT_EQ(out.str(), std::string(kHead) + c.copied) << c.name;
+    EXPECT_EQ(copy.trailer, c.trailer) << c.name;
     std::ostringstream rest;
     if (in.peek() != EOF) rest << in.rdbuf();
-    EXPECT_EQ(rest.str(), c.remainder) << c.name;
+    EXPECT_EQ(copy.nextRecord + rest.str(), c.next) << c.name;
   }
 }
 
-TEST(PhdCopy, WithoutEndDnaCopiesEverything) {
+TEST(PhdCopy, TellsTheNextRecordAndWhetherTheBasesAreComplete) {
   Files files;
-  std::istringstream in("BEGIN_SEQUENCE r\n\n\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n");
-  std::ostringstream out;
-  files.CopyPhdWithoutOwnTags(in, out);
-  EXPECT_EQ(out.str(), "BEGIN_SEQUENCE r\n\n\nBEGIN_TAG\nSOURCE: variSift\nEND_TAG\n");
+  const struct {
+    const char* input;
+    bool begun, ended;
+    long lines;
+    const char* nextRecord;
+  } cases[] = {
+      {"BEGIN_SEQUENCE r\nBEGIN_DNA\na 1 1\nEND_DNA\nEND_SEQUENCE\n\nBEGIN_SEQUENCE s\nmore\n", true, true, 7,
+       "\nBEGIN_SEQUENCE s\n"},
+      {"BEGIN_DNA\nEND_DNA\nBEGIN_SEQUENCE s", true, true, 3, "BEGIN_SEQUENCE s"},
+      {"BEGIN_DNA\nEND_DNA\n", true, true, 2, ""},
+      {"BEGIN_SEQUENCE r\nBEGIN_DNA\na 1 1\n", true, false, 3, ""},
+      {"BEGIN_SEQUENCE r\n\nBEGIN_TAG\nEND_TAG\n", false, false, 4, ""},
+      {"END_DNA\nBEGIN_DNA\n", false, false, 2, ""},
+      {"", false, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    const Files::PhdCopy copy = files.CopyPhdWithoutOwnTags(in, out);
+    EXPECT_EQ(copy.begun, c.begun) << c.input;
+    EXPECT_EQ(copy.ended, c.ended) << c.input;
+    EXPECT_EQ(copy.lines, c.lines) << c.input;
+    EXPECT_EQ(copy.nextRecord, c.nextRecord) << c.input;
+  }
 }
 
 // ---- tags of a read ----
@@ -129,9 +157,15 @@ class PhdTags : public ::testing::Test {
     return text + "END_TAG\n";
   }
 
+  // Rewrites the read's PHD file and puts it in place, as the end of a run does.
+  void Rewrite(Sequence& read) {
+    files.UpdatePhdFile(contig, read);
+    files.CommitReplacements(Files::KeepBackupsIfAsked);
+  }
+
   // Rewrites the read's file and returns what was written after its bases.
   std::string Update(Sequence& read) {
-    files.UpdatePhdFile(contig, read);
+    Rewrite(read);
     const std::string text = testkit::ReadFile(PhdPath(read));
     const std::string head = Head(read);
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -279,10 +313,10 @@ TEST_F(PhdTags, RerunReplacesOwnTagsAndKeepsForeignOnesAndTheRest) {
   const std::string foreign = "\nBEGIN_TAG\nTYPE: note\nSOURCE: consed\nEND_TAG\n";
   const std::string trailer = "\nBEGIN_SEQUENCE second\nBEGIN_DNA\nc 1 1\nEND_DNA\nEND_SEQUENCE\n";
   testkit::WriteFile(PhdPath(read), Head(read) + foreign + Tag("old", 1, 1, "x") + "\n\n\nEND_SEQUENCE\n" + trailer);
-  files.UpdatePhdFile(contig, read);
+  Rewrite(read);
   const std::string once = testkit::ReadFile(PhdPath(read));
   EXPECT_EQ(once, Head(read) + foreign + Tag("homozygoteAA", 5, 5) + "\nEND_SEQUENCE\n" + trailer);
-  files.UpdatePhdFile(contig, read);
+  Rewrite(read);
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), once);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
 }
@@ -299,14 +333,14 @@ TEST_F(PhdTags, RealPhdFilesKeepTheirRecords) {
   for (const std::string& name : testkit::ListDir(shared + "/phd")) {
     const std::string old = testkit::ReadFile(shared + "/phd/" + name);
     testkit::WriteFile(PhdPath(read), old);
-    files.UpdatePhdFile(contig, read);
+    Rewrite(read);
     const std::string now = testkit::ReadFile(PhdPath(read));
-    // The first record up to its bases' end and everything after its
-    // END_SEQUENCE line stay as they were.
+    // The first record up to its bases' end and everything from the next
+    // record's BEGIN_SEQUENCE line on stay as they were.
     const size_t bases = old.find("END_DNA\n") + 8;
-    const size_t end = old.find("END_SEQUENCE", bases);
-    ASSERT_NE(end, std::string::npos) << name;
-    const std::string after = old.substr(old.find('\n', end) + 1);
+    ASSERT_NE(old.find("END_SEQUENCE", bases), std::string::npos) << name;
+    const size_t next = old.find("\nBEGIN_SEQUENCE", bases);
+    const std::string after = next == std::string::npos ? "" : old.substr(next + 1);
     EXPECT_EQ(now.substr(0, bases), old.substr(0, bases)) << name;
     ASSERT_GE(now.size(), after.size()) << name;
     EXPECT_EQ(now.substr(now.size() - after.size()), after) << name;
@@ -348,7 +382,7 @@ TEST_F(PhdTags, BackupOnlyWithKeepAndPermissionBitsKept) {
   Sequence& read = AddRead("r1", "ACGTACGTAC");
   const std::string original = testkit::ReadFile(PhdPath(read));
   ASSERT_EQ(chmod(PhdPath(read).c_str(), 0640), 0);
-  files.UpdatePhdFile(contig, read);
+  Rewrite(read);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
   struct stat status;
   ASSERT_EQ(stat(PhdPath(read).c_str(), &status), 0);
@@ -356,7 +390,7 @@ TEST_F(PhdTags, BackupOnlyWithKeepAndPermissionBitsKept) {
 
   testkit::WriteFile(PhdPath(read), original);
   settings.keepBackups = true;
-  files.UpdatePhdFile(contig, read);
+  Rewrite(read);
   EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"r1.phd.1", "r1.phd.1.bak"}));
   EXPECT_EQ(testkit::ReadFile(PhdPath(read) + ".bak"), original);
 }
@@ -366,15 +400,17 @@ TEST_F(PhdTags, NothingWrittenWhenOffOrWhenThePhdFileWasNotRead) {
   Sequence& read = AddRead("r1", "ACGTACGTAC");
   const std::string original = testkit::ReadFile(PhdPath(read));
   files.updateFiles = false;
-  files.UpdatePhdFile(contig, read);
+  Rewrite(read);
   files.updateFiles = true;
   read.phdRead = false;
   read.UpdatePhdFile();
+  files.CommitReplacements(Files::KeepBackupsIfAsked);
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
   // Through the read, with its PHD file read, the file is rewritten.
   read.phdRead = true;
   read.UpdatePhdFile();
+  files.CommitReplacements(Files::KeepBackupsIfAsked);
   EXPECT_NE(testkit::ReadFile(PhdPath(read)), original);
 }
 
@@ -411,9 +447,11 @@ TEST_F(PhdTags, BackupNameBlockedLeavesTheOriginal) {
   const std::string original = testkit::ReadFile(PhdPath(read));
   testkit::WriteFile(PhdPath(read) + ".bak/x", "");  // a directory: nothing can be renamed onto it
   testing::internal::CaptureStderr();
-  EXPECT_THROW(files.UpdatePhdFile(contig, read), int);
+  EXPECT_THROW(Rewrite(read), int);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "ERROR: can not rename " + PhdPath(read) + " to " + PhdPath(read) + ".bak\n");
+            "ERROR: can not rename " + PhdPath(read) + " to " + PhdPath(read) +
+                ".bak\nERROR: 0 of the run's 1 rewritten files were put in place before; this one and the 0 after it "
+                "are left unchanged\n");
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
   EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"r1.phd.1", "r1.phd.1.bak"}));
 }

@@ -193,10 +193,74 @@ TEST(TagsProject, FailedWritesLeaveTheOriginalsAndNoTemporaryFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("ERROR: cannot write file " + project + "/edit_dir/temp"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(project + "/edit_dir/demo.ace.1 is left unchanged"), std::string::npos) << run.err;
+  // The PHD files were written, but none is put in place without the ACE file.
+  EXPECT_TRUE(Snapshot(project) == original);
+}
+
+// Two contigs; a defect in a PHD file of the second is found only after the
+// reads of the first were released and their new PHD files written.
+const char kTwoContigs[] =
+    "seed 5\n"
+    "project demo\n"
+    "contig ctg1\n"
+    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
+    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
+    "individual a\n hom 60 G\n"
+    "individual b\n het 80 G\n"
+    "contig ctg2\n"
+    "consensus TTGACCTAGGCATGCAATCGGATCCACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGC"
+    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
+    "individual c\n het 50 A\n"
+    "individual d\n";
+
+TEST(TagsProject, AFailedRunChangesNoProjectFile) {
+  for (const bool indel : {false, true}) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, kTwoContigs);
+    const std::string bad = project + "/phd_dir/ctg2_d_2_R.phd.1";
+    std::string phd = testkit::ReadFile(bad);
+    phd.insert(phd.find("BEGIN_DNA\n") + 10, "X\n");
+    testkit::WriteFile(bad, phd);
+    const auto original = Snapshot(project);
+    std::vector<std::string> args = {"-source", "/_", "-keep"};
+    if (indel) args.push_back("-indel");
+    const testkit::RunResult run = Varisift(project, args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("ERROR: Missing data in PHD file " + bad), std::string::npos) << run.err;
+    EXPECT_TRUE(Snapshot(project) == original) << "indel " << indel;  // no new file, no temporary, no backup
+  }
+}
+
+TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
+  testkit::TempDir dir, sizing;
+  const std::string project = MakeProject(dir, kTwoContigs);
+  const std::string done = MakeProject(sizing, kTwoContigs);
+  ASSERT_EQ(Varisift(done, {"-source", "/_"}).status, 0);
+  // A directory where the backup of one PHD file would go: its commit fails.
+  const std::string blocked = project + "/phd_dir/ctg2_c_1_F.phd.1";
+  testkit::WriteFile(blocked + ".bak/x", "");
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-keep"});
+  EXPECT_EQ(run.status, 1);
+  const std::string report = "ERROR: can not rename " + blocked + " to " + blocked + ".bak\nERROR: 4 of the run's 9 "
+                             "rewritten files were put in place before; this one and the 4 after it are left "
+                             "unchanged\n\n\nVARISIFT is terminating.\n";
+  EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
   const auto after = Snapshot(project);
-  EXPECT_EQ(after.size(), original.size());
-  EXPECT_EQ(after.at("edit_dir/demo.ace.1"), original.at("edit_dir/demo.ace.1"));
-  EXPECT_NE(after.at("phd_dir/ctg1_a_1_F.phd.1"), original.at("phd_dir/ctg1_a_1_F.phd.1"));
+  const auto expected = Snapshot(done);
+  int replaced = 0;
+  for (const auto& file : original) {
+    if (file.first.rfind("phd_dir/ctg1_", 0) == 0 && file.first.find(".bak") == std::string::npos) {
+      // The first contig's reads: new, with the old file as backup.
+      EXPECT_EQ(MaskDates(after.at(file.first)), MaskDates(expected.at(file.first))) << file.first;
+      EXPECT_EQ(after.at(file.first + ".bak"), file.second) << file.first;
+      ++replaced;
+    } else {
+      EXPECT_EQ(after.at(file.first), file.second) << file.first;
+    }
+  }
+  EXPECT_EQ(replaced, 4);
+  EXPECT_EQ(after.size(), original.size() + 4);  // the four backups, no temporary file
 }
 
 // ---- an independent reader ----
