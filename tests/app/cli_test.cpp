@@ -52,12 +52,6 @@ class Project {
   std::string home;
 };
 
-// Every decimal digit written as 9: dates and stamps compared by their shape.
-std::string DigitsAsNine(std::string text) {
-  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
-  return text;
-}
-
 std::string Edit(const Project& p) { return p.root + "/edit_dir/"; }
 
 // A run that passed the front end: status 0 and the standard error stream
@@ -105,7 +99,7 @@ TEST(HelpAndVersion, AnsweredFromAnyPositionBeforeAnythingElse) {
       EXPECT_EQ(r.err.substr(0, versionStart.size()), versionStart);
       std::string stamp = r.err.substr(versionStart.size());
       if (stamp[4] == ' ') stamp[4] = '0';
-      stamp = DigitsAsNine(stamp);
+      stamp = testkit::DigitsAsNine(stamp);
       EXPECT_TRUE(isupper(stamp[0]) && islower(stamp[1]) && islower(stamp[2])) << stamp;
       EXPECT_EQ(stamp.substr(3, 18), " 99 9999 99:99:99 ") << stamp;
       EXPECT_EQ(stamp.find('\n'), stamp.size() - 1) << stamp;

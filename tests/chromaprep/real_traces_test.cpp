@@ -139,10 +139,7 @@ TEST(RealTraces, AbifFilesConvertAsBiopythonReadsThem) {
   EXPECT_EQ(testkit::ListDir(p.root / "phd_dir"), phds);
   EXPECT_EQ(testkit::ListDir(p.root / "poly_dir").size(), converted.size());
 
-  if (!HaveProgram("/usr/bin/python3") ||
-      testkit::Run("/usr/bin/python3", {"-c", "import Bio"}, "/", kEnv).status != 0) {
-    GTEST_SKIP() << "Biopython is not installed: the calls are not cross-checked";
-  }
+  if (!testkit::HaveBiopython()) GTEST_SKIP() << "Biopython is not installed: the calls are not cross-checked";
   for (const std::string& read : converted) {
     SCOPED_TRACE(read);
     long samples = 0;
@@ -176,10 +173,7 @@ TEST(RealTraces, AbifFilesConvertAsBiopythonReadsThem) {
 TEST(RealTraces, AbifTracesAgreeWithBiopython) {
   const std::string data = testkit::SharedData();
   if (data.empty()) GTEST_SKIP() << "../shared/data is absent";
-  if (!HaveProgram("/usr/bin/python3") ||
-      testkit::Run("/usr/bin/python3", {"-c", "import Bio"}, "/", kEnv).status != 0) {
-    GTEST_SKIP() << "Biopython is not installed";
-  }
+  if (!testkit::HaveBiopython()) GTEST_SKIP() << "Biopython is not installed";
   const std::string dir = data + "/traces/abif/";
   const std::string script =
       "import sys\n"

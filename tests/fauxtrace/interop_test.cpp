@@ -107,9 +107,7 @@ TEST(FauxtraceInterop, TraceDumpReadsTheTracesOfBothFormats) {
 
 TEST(FauxtraceInterop, BiopythonReadsTheAbifFile) {
   const std::string python = "/usr/bin/python3";
-  if (access(python.c_str(), X_OK) != 0 ||
-      testkit::Run(python, {"-c", "from Bio import SeqIO"}, "/").status != 0)
-    GTEST_SKIP() << "Biopython (python3-biopython) is not installed";
+  if (!testkit::HaveBiopython()) GTEST_SKIP() << "Biopython (python3-biopython) is not installed";
   fauxexpect::Project p;
   const std::string path = WriteChromat(p, true);
   const char* script =

@@ -9,17 +9,12 @@
 #include "app/application.h"
 #include "input/parameters.h"
 #include "lib/str.h"
+#include "support/app_defaults.h"
 
 namespace {
 
 using Varisift::Parameters;
 using Varisift::Str;
-
-Parameters AppDefaults() {
-  Parameters p;
-  Varisift::StoreBuiltInDefaults(p);
-  return p;
-}
 
 // Parses `options` as the command line does (each word followed by a blank).
 bool ParseOk(Parameters& p, const std::string& options) {
@@ -60,7 +55,7 @@ TEST(Parameters, RecordDefaults) {
 }
 
 TEST(Parameters, BuiltInDefaults) {
-  Parameters p = AppDefaults();
+  Parameters p = testkit::AppDefaults();
   EXPECT_EQ(p.version, "6.15");
   EXPECT_EQ(p.aceDir, "edit_dir/");
   EXPECT_EQ(p.phdDir, "phd_dir/");
@@ -244,7 +239,7 @@ TEST(OptionParser, Effects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    Parameters p = AppDefaults();
+    Parameters p = testkit::AppDefaults();
     bool ok = ParseOk(p, c.options);
     EXPECT_EQ(ok, c.check != nullptr);
     if (ok && c.check) c.check(p);
@@ -252,7 +247,7 @@ TEST(OptionParser, Effects) {
 }
 
 TEST(OptionParser, MessagesAndSettingsKeptBeforeAFailure) {
-  Parameters p = AppDefaults();
+  Parameters p = testkit::AppDefaults();
   testing::internal::CaptureStderr();
   EXPECT_THROW(p.Parse(Str("x.rc"), Str("-xml -quality 51 -keep ")), int);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

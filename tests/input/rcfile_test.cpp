@@ -17,12 +17,6 @@ namespace {
 using Varisift::Files;
 using Varisift::Parameters;
 
-// Every decimal digit written as 9: dates and stamps compared by their shape.
-std::string DigitsAsNine(std::string text) {
-  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
-  return text;
-}
-
 // Reads `contents` as a run-control file into `files` and `settings`;
 // returns the syntax error's text, or "" when there was none.
 std::string ReadRc(Files& files, Parameters& settings, const std::string& contents) {
@@ -66,7 +60,7 @@ TEST(RcKeywords, Effects) {
   EXPECT_EQ(files.indelHetTag, "h");
   EXPECT_EQ(std::vector<int>(files.rankThresholds, files.rankThresholds + 5),
             (std::vector<int>{50, 60, 70, 80, 90}));
-  EXPECT_EQ(DigitsAsNine(files.dateText), "9999/99/99 99:99:99");
+  EXPECT_EQ(testkit::DigitsAsNine(files.dateText), "9999/99/99 99:99:99");
 }
 
 TEST(RcKeywords, FlagLinesComeAfterTheKeywordsAndErrorsStopEverything) {

@@ -2,7 +2,9 @@
 // an independent base caller) must load: every contig, every read, no error.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -41,7 +43,9 @@ struct Loaded {
 
 // Reads every contig of an ACE file; with `loadReads` also each read's PHD
 // and POLY files.
-Loaded ReadAll(const std::string& ace, const std::string& project, bool loadReads, std::string& err) {
+// `inspect`, when given, sees every read after it is loaded.
+Loaded ReadAll(const std::string& ace, const std::string& project, bool loadReads, std::string& err,
+               const std::function<void(const Sequence&)>& inspect = nullptr) {
   Parameters parameters;
   parameters.refId = ".REF";
   parameters.qualityLimit = 25;
@@ -65,6 +69,7 @@ Loaded ReadAll(const std::string& ace, const std::string& project, bool loadRead
       for (Sequence* read : *contig) {
         ++result.reads;
         if (loadReads) read->Load(contig.get(), parameters.qualityLimit, parameters.windowLength);
+        if (inspect) inspect(*read);
         if (read->valid && read->aceRecordPosition > std::streampos(0)) ++result.validReads;
       }
     }
@@ -108,8 +113,9 @@ TEST(RealData, AchloProjectLoadsEveryRead) {
 }
 
 // PHD files of other programs (several records, 454 reads, tags after
-// END_SEQUENCE): the first record's DNA lines reach the read.  Solexa PHD
-// files carry no peak positions and are refused as missing data.
+// END_SEQUENCE): the first record's DNA lines reach the read, base by base
+// (call, quality capped at 59, peak position).  Solexa PHD files carry no
+// peak positions and are refused as missing data.
 TEST(RealData, PhdFilesOfOtherProgramsLoad) {
   const std::string data = testkit::SharedData();
   if (data.empty()) GTEST_SKIP() << "shared data folder absent";
@@ -117,29 +123,36 @@ TEST(RealData, PhdFilesOfOtherProgramsLoad) {
                          "phd2",        "phd_454",   "phd_solexa",        "test.phd"};
   for (const char* name : names) {
     const std::string phd = testkit::ReadFile(data + "/phd/" + name);
-    // The first DNA section: its number of lines and its last peak position.
+    // The first DNA section, line by line.
+    struct Base {
+      char call;
+      long quality, peak;
+    };
+    std::vector<Base> expected;
     std::size_t at = phd.find("BEGIN_DNA\n");
     ASSERT_NE(at, std::string::npos) << name;
     const std::size_t end = phd.find("END_DNA", at);
     std::istringstream dna(phd.substr(at + 10, end - at - 10));
-    std::string line;
-    long n = 0;
-    long lastPeak = 0;
+    std::string line, calls;
     while (std::getline(dna, line)) {
       std::istringstream words(line);
       std::string base;
-      long quality = 0;
-      if (words >> base >> quality) ++n;
-      words >> lastPeak;
+      Base b{0, 0, -1};
+      if (!(words >> base >> b.quality)) continue;
+      words >> b.peak;
+      b.call = static_cast<char>(std::toupper(static_cast<unsigned char>(base[0])));
+      expected.push_back(b);
+      calls += base[0];
     }
+    const long n = static_cast<long>(expected.size());
+    ASSERT_GT(n, 20) << name;
     testkit::TempDir dir;
     testkit::WriteFile(dir / "phd_dir/read.phd.1", phd);
     testkit::WriteFile(dir / "poly_dir/read.poly", "");
     testkit::WriteFile(dir / "edit_dir/p.ace", "AS 1 1\n\nCO c " + std::to_string(n) + " 1 0 U\n" +
                                                    std::string(static_cast<std::size_t>(n), 'A') +
                                                    "\n\nAF read U 1\n\nRD read " + std::to_string(n) +
-                                                   " 0 0\n" + std::string(static_cast<std::size_t>(n), 'a') +
-                                                   "\n\nQA -1 -1 1 " + std::to_string(n) +
+                                                   " 0 0\n" + calls + "\n\nQA -1 -1 1 " + std::to_string(n) +
                                                    "\nDS CHROMAT_FILE: read PHD_FILE: read.phd.1\n");
     std::string err;
     Loaded loaded;
@@ -151,11 +164,23 @@ TEST(RealData, PhdFilesOfOtherProgramsLoad) {
           << err;
       continue;
     }
-    ASSERT_NO_THROW(loaded = ReadAll(dir / "edit_dir/p.ace", dir.path(), true, err)) << name << "\n" << err;
+    long compared = 0;
+    auto compare = [&](const Sequence& read) {
+      ASSERT_EQ(read.unpaddedLength, n) << name;
+      for (long i = 1; i <= n; ++i) {
+        const Base& b = expected[static_cast<std::size_t>(i - 1)];
+        const long quality = b.quality > 90 ? 0 : b.quality > 59 ? 59 : b.quality;
+        ASSERT_EQ(read.primaryCalls[i], b.call) << name << " base " << i;
+        ASSERT_EQ(read.qualities[static_cast<std::size_t>(i)], quality) << name << " base " << i;
+        ASSERT_EQ(read.peakPositions[static_cast<std::size_t>(i)], b.peak) << name << " base " << i;
+        ++compared;
+      }
+    };
+    ASSERT_NO_THROW(loaded = ReadAll(dir / "edit_dir/p.ace", dir.path(), true, err, compare))
+        << name << "\n" << err;
     EXPECT_EQ(loaded.reads, 1) << name;
+    EXPECT_EQ(compared, n) << name;
     EXPECT_EQ(err.find("Unable"), std::string::npos) << name << "\n" << err;
-    EXPECT_GT(n, 20) << name;
-    EXPECT_GT(lastPeak, 0) << name;
   }
 }
 

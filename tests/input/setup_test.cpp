@@ -12,23 +12,12 @@
 #include "app/application.h"
 #include "input/parameters.h"
 #include "support/testkit.h"
+#include "support/app_defaults.h"
 
 namespace {
 
 using Varisift::Files;
 using Varisift::Parameters;
-
-// Every decimal digit written as 9: dates and stamps compared by their shape.
-std::string DigitsAsNine(std::string text) {
-  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
-  return text;
-}
-
-Parameters AppDefaults() {
-  Parameters p;
-  Varisift::StoreBuiltInDefaults(p);
-  return p;
-}
 
 void MakeProject(const std::string& root, const std::vector<std::string>& aceNames) {
   for (const char* d : {"/edit_dir", "/phd_dir", "/poly_dir"}) testkit::MakeDirs(root + d);
@@ -77,7 +66,7 @@ TEST(SetUp, ChoosesTheAceFileWithTheHighestVersion) {
     SCOPED_TRACE(c.names.empty() ? "(empty)" : c.names[0]);
     testkit::TempDir tmp;
     MakeProject(tmp.path(), c.names);
-    Parameters settings = AppDefaults();
+    Parameters settings = testkit::AppDefaults();
     SetUpResult r = RunSetUp(settings, tmp.path());
     if (c.chosen.empty()) {
       EXPECT_EQ(r.thrown, 2);
@@ -101,7 +90,7 @@ TEST(SetUp, NamedAceFile) {
       {tmp.path() + "/edit_dir/only.ace", tmp.path() + "/edit_dir/only.ace"},
   };
   for (const Case& c : cases) {
-    Parameters settings = AppDefaults();
+    Parameters settings = testkit::AppDefaults();
     settings.aceFile = c.name;
     SetUpResult r = RunSetUp(settings, tmp.path());
     EXPECT_EQ(r.thrown, 0);
@@ -113,7 +102,7 @@ TEST(SetUp, ReportNamedAsTheAceFileLeavesItAlone) {
   testkit::TempDir tmp;
   MakeProject(tmp.path(), {"p.ace"});
   for (const std::string& name : {std::string("p.ace"), tmp.path() + "/edit_dir/p.ace"}) {
-    Parameters settings = AppDefaults();
+    Parameters settings = testkit::AppDefaults();
     settings.outputToFile = true;
     settings.outputFile = name;
     SetUpResult r = RunSetUp(settings, tmp.path());
@@ -127,7 +116,7 @@ TEST(SetUp, RankLimitSetsTheScoreLimit) {
   MakeProject(tmp.path(), {"p.ace"});
   const std::pair<long, float> cases[] = {{0, 70.0f}, {1, 99.0f}, {2, 95.0f}, {4, 70.0f}, {5, 50.0f}, {6, 0.0f}};
   for (const auto& c : cases) {
-    Parameters settings = AppDefaults();
+    Parameters settings = testkit::AppDefaults();
     settings.rankLimit = c.first;
     SetUpResult r = RunSetUp(settings, tmp.path());
     EXPECT_EQ(r.thrown, 0);
@@ -141,7 +130,7 @@ TEST(SetUp, DirectoriesAndPaths) {
   const std::string root = tmp.path();
   MakeProject(root, {"p.ace"});
   testkit::MakeDirs(root + "/runs");
-  Parameters settings = AppDefaults();
+  Parameters settings = testkit::AppDefaults();
   settings.navFile = "runs/a";    // command-line form keeps the name as given
   settings.indelNavFile = "indel.nav";
   settings.verbosity = 2;
@@ -161,7 +150,7 @@ TEST(SetUp, DirectoriesAndPaths) {
   EXPECT_FALSE(files->updateFiles);
   const std::string temp = files->tempFile.data;
   EXPECT_EQ(temp.substr(0, root.size()), root);
-  EXPECT_EQ(DigitsAsNine(temp.substr(root.size())), "/edit_dir/temp999999999999");
+  EXPECT_EQ(testkit::DigitsAsNine(temp.substr(root.size())), "/edit_dir/temp999999999999");
   EXPECT_EQ(files->output, &std::cout);
 }
 
@@ -170,7 +159,7 @@ TEST(SetUp, EditDirectoryCutComparesText) {
   const std::string root = tmp.path();
   for (const char* d : {"/myedit_dir", "/myphd_dir", "/mypoly_dir"}) testkit::MakeDirs(root + d);
   testkit::WriteFile(root + "/myedit_dir/p.ace", "AS 0 0\n");
-  Parameters settings = AppDefaults();
+  Parameters settings = testkit::AppDefaults();
   SetUpResult r = RunSetUp(settings, root + "/myedit_dir");
   ASSERT_EQ(r.thrown, 0);
   EXPECT_EQ(r.files->aceDir, root + "/myedit_dir/");
@@ -178,7 +167,7 @@ TEST(SetUp, EditDirectoryCutComparesText) {
 
   // An absolute edit directory leaves the project uncut.
   MakeProject(root + "/myedit_dir", {});
-  settings = AppDefaults();
+  settings = testkit::AppDefaults();
   settings.aceDir = root + "/myedit_dir/";
   r = RunSetUp(settings, root + "/myedit_dir");
   ASSERT_EQ(r.thrown, 0);
@@ -193,7 +182,7 @@ TEST(Files, ConstructionDefaults) {
   EXPECT_EQ(files.indelHetTag, "heterozygoteIndel");
   EXPECT_EQ(std::vector<int>(files.rankThresholds, files.rankThresholds + 5),
             (std::vector<int>{99, 95, 90, 70, 50}));
-  EXPECT_EQ(DigitsAsNine(files.dateText), "99/99/99 99:99:99");
+  EXPECT_EQ(testkit::DigitsAsNine(files.dateText), "99/99/99 99:99:99");
   EXPECT_TRUE(files.columnTags.empty());
 }
 

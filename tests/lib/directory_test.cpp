@@ -109,14 +109,17 @@ TEST(Directory, CheckThrowsTheSubclassForEachFailure) {
   chmod((dir / "wo").c_str(), 0700);
 }
 
+// Permission bits deny nothing to root: these checks run as an unprivileged
+// user in a child process.
 TEST(Directory, PermissionDeniedWhenTheSearchIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not deny access to root";
-  testkit::TempDir dir;
-  const std::string locked = MakeDir(dir, "locked", 0700);
-  ASSERT_EQ(mkdir((locked + "/inner").c_str(), 0700), 0);
-  chmod(locked.c_str(), 0000);
-  EXPECT_EQ(MessageOf(locked + "/inner", false, false), "permission denied");
-  chmod(locked.c_str(), 0700);
+  testkit::RunUnprivileged([] {
+    testkit::TempDir dir;
+    const std::string locked = MakeDir(dir, "locked", 0700);
+    ASSERT_EQ(mkdir((locked + "/inner").c_str(), 0700), 0);
+    chmod(locked.c_str(), 0000);
+    EXPECT_EQ(MessageOf(locked + "/inner", false, false), "permission denied");
+    chmod(locked.c_str(), 0700);
+  });
 }
 
 TEST(Directory, ListingSortsNamesByteWiseAndSplitsDirectories) {
@@ -163,14 +166,15 @@ TEST(Directory, EmptyAndUnopenableDirectories) {
 }
 
 TEST(Directory, UnreadableEntriesAreLeftOut) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not deny access to root";
-  testkit::TempDir dir;
-  const std::string closed = MakeDir(dir, "closed", 0000);
-  MakeDir(dir, "open", 0700);
-  // Only the owner bits count for Check, but the listing needs real access.
-  EXPECT_EQ(MessageOf(MakeDir(dir, "mine", 0700), true, true), "");
-  Directory listing(dir.path().c_str());
-  EXPECT_EQ(listing.subdirs, (Strings{"mine", "open"}));
-  EXPECT_FALSE(listing.Read(closed.c_str(), false));
-  chmod(closed.c_str(), 0700);
+  testkit::RunUnprivileged([] {
+    testkit::TempDir dir;
+    const std::string closed = MakeDir(dir, "closed", 0000);
+    MakeDir(dir, "open", 0700);
+    // Only the owner bits count for Check, but the listing needs real access.
+    EXPECT_EQ(MessageOf(MakeDir(dir, "mine", 0700), true, true), "");
+    Directory listing(dir.path().c_str());
+    EXPECT_EQ(listing.subdirs, (Strings{"mine", "open"}));
+    EXPECT_FALSE(listing.Read(closed.c_str(), false));
+    chmod(closed.c_str(), 0700);
+  });
 }

@@ -320,7 +320,7 @@ TEST(FileReader, RealFilesReadTheSameWithEveryBlockSize) {
     }
   }
   const std::string trace = data + "/traces/scf/version3.scf";
-  if (!testkit::FileExists(trace)) return;
+  if (!testkit::FileExists(trace)) GTEST_SKIP() << trace << " is absent: the big-endian reads are not checked";
   const std::string bytes = testkit::ReadFile(trace);
   auto be32 = [&](std::size_t at) {
     std::uint32_t v = 0;

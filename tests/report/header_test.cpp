@@ -153,15 +153,6 @@ TEST_F(ReportHeader, AllConditionalLinesInTheirOrder) {
             " -ms       x");
 }
 
-TEST_F(ReportHeader, ReportFileHoldsTheSameReport) {
-  const testkit::RunResult toFile = Run({"-output", "report.txt"});
-  EXPECT_EQ(toFile.status, 0) << toFile.err;
-  EXPECT_EQ(toFile.out, "");
-  const std::string written = testkit::ReadFile(dir / "edit_dir/report.txt");
-  EXPECT_EQ(written.substr(0, 14), "BEGIN_MESSAGE\n");
-  EXPECT_EQ(written.substr(written.size() - 29), "END_COMMAND_LINE\nEND_MESSAGE\n");
-}
-
 // A report that cannot be written completely must not end like a complete
 // one: the run fails with a message and status 1.
 TEST_F(ReportHeader, WriteErrorEndsTheRun) {

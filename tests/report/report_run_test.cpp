@@ -65,6 +65,23 @@ TEST(ReportRun, GoldenReportsOfGeneratedProjects) {
   }
 }
 
+// -output writes the very report that the standard output gets otherwise:
+// the same header, sites, genotypes and footer, on two fresh copies of one
+// generated project.
+TEST(ReportRun, ReportFileHoldsTheSameReport) {
+  testkit::TempDir toScreen, toFile;
+  const std::string screenProject = Generate(toScreen, kReportTests + "/../../examples/demo.fixture");
+  const std::string fileProject = Generate(toFile, kReportTests + "/../../examples/demo.fixture");
+  const testkit::RunResult screen = RunVarisift(toScreen, screenProject, {"-source", "/_"});
+  EXPECT_EQ(screen.status, 0) << screen.err;
+  const testkit::RunResult file = RunVarisift(toFile, fileProject, {"-source", "/_", "-output", "report.txt"});
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, "");
+  const std::string written = testkit::ReadFile(fileProject + "/edit_dir/report.txt");
+  EXPECT_NE(screen.out.find("ampA_ind1_1_F   A  G  99"), std::string::npos) << "the project should have sites";
+  EXPECT_EQ(Stable(written, fileProject), Stable(screen.out, screenProject));
+}
+
 // The committed example project is exactly what its description generates.
 TEST(ReportRun, ExampleProjectMatchesItsDescription) {
   testkit::TempDir dir;

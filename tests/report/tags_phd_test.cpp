@@ -407,11 +407,13 @@ TEST_F(PhdTags, NothingWrittenWhenOffOrWhenThePhdFileWasNotRead) {
   files.CommitReplacements(Files::KeepBackupsIfAsked);
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r1.phd.1"});
-  // Through the read, with its PHD file read, the file is rewritten.
+  // Through the read, with its PHD file read, the file is rewritten: the
+  // read's genotype at the site (left at the reference call) is tagged.
   read.phdRead = true;
+  SetCall(read, 5, 'A', 'A', Sequence::HomozygousFirst, 0.9f);
   read.UpdatePhdFile();
   files.CommitReplacements(Files::KeepBackupsIfAsked);
-  EXPECT_NE(testkit::ReadFile(PhdPath(read)), original);
+  EXPECT_EQ(testkit::ReadFile(PhdPath(read)), Head(read) + Tag("homozygoteAA", 5, 5) + kTail);
 }
 
 TEST_F(PhdTags, MissingPhdFileIsReported) {

@@ -268,9 +268,9 @@ TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
 // Runs the Biopython check on a project before (copy) and after the run;
 // returns the own consensus tags it saw, or skips the test.
 void ExpectBiopythonReadsTheSame(const std::string& before, const std::string& after, const std::string& ace) {
+  if (!testkit::HaveBiopython()) GTEST_SKIP() << "Biopython is not installed for /usr/bin/python3";
   const testkit::RunResult check = testkit::Run(
       "/usr/bin/python3", {std::string(TEST_SOURCE_DIR) + "/report/tags/interop_check.py", before, after, ace}, "");
-  if (check.status == 77 || check.status == 127) GTEST_SKIP() << "Biopython is not installed for /usr/bin/python3";
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, ConsensusTags(testkit::ReadFile(after + "/edit_dir/" + ace)));
   EXPECT_FALSE(check.out.empty());

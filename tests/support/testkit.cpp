@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -225,6 +227,57 @@ void ExpectMatchesGolden(const std::string& actual, const std::string& goldenPat
 std::string Mask(std::string text, const std::vector<std::string>& patterns, const std::string& mask) {
   for (const auto& p : patterns) text = std::regex_replace(text, std::regex(p), mask);
   return text;
+}
+
+std::string DigitsAsNine(std::string text) {
+  for (char& c : text) c = (c >= '0' && c <= '9') ? '9' : c;
+  return text;
+}
+
+bool HaveBiopython() {
+  static const bool present =
+      access("/usr/bin/python3", X_OK) == 0 &&
+      Run("/usr/bin/python3", {"-c", "from Bio import SeqIO\nfrom Bio.Sequencing import Ace, Phd"}, "/",
+          {{"PATH", "/usr/bin:/bin"}, {"HOME", "/nonexistent"}})
+              .status == 0;
+  return present;
+}
+
+void RunUnprivileged(const std::function<void()>& check) {
+  const int kCannotDrop = 77;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
+    return;
+  }
+  if (child == 0) {
+    if (geteuid() == 0) {
+      const uid_t nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0 || geteuid() == 0)
+        _exit(kCannotDrop);
+    }
+    // A scratch folder the unprivileged user cannot write is left for /tmp.
+    const char* tmp = getenv("TMPDIR");
+    if (tmp != nullptr && access(tmp, W_OK | X_OK) != 0) unsetenv("TMPDIR");
+    try {
+      check();
+    } catch (...) {
+      ADD_FAILURE() << "the check threw an exception";
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop) {
+    GTEST_SKIP() << "running as root, and the user could not be changed to 65534";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the check failed in the unprivileged child process (its messages are above)";
 }
 
 }  // namespace testkit

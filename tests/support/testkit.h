@@ -3,6 +3,7 @@
 // writes, and comparison of a text against a golden file.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,5 +60,20 @@ void ExpectMatchesGolden(const std::string& actual, const std::string& goldenPat
 // to hide run-dependent text (dates, build stamps) before golden comparison.
 std::string Mask(std::string text, const std::vector<std::string>& patterns,
                  const std::string& mask = "<masked>");
+
+// Every decimal digit written as 9: dates and stamps compared by their shape.
+std::string DigitsAsNine(std::string text);
+
+// Whether /usr/bin/python3 has Biopython's chromatogram, ACE and PHD readers
+// (the independent readers some tests compare with); asked once per run.
+bool HaveBiopython();
+
+// Runs `check` in a child process that first drops to the unprivileged user
+// 65534 when the tests run as root, so that permission bits deny access there
+// as they do to any user.  A failure inside the child (its messages appear in
+// the output) fails the running test; the test is skipped when the user
+// cannot be changed.  Scratch directories the check needs must be made inside
+// it, so that the unprivileged user owns them.
+void RunUnprivileged(const std::function<void()>& check);
 
 }  // namespace testkit
