@@ -14,6 +14,18 @@
 
 namespace detect_test {
 
+// n bases drawn from A, C, G, T by a fixed generator: the same text for the
+// same seed on every platform.
+inline std::string RandomBases(long n, unsigned seed) {
+  std::string s;
+  unsigned x = seed;
+  for (long i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += "ACGT"[(x >> 16) & 3];
+  }
+  return s;
+}
+
 struct MiniContig {
   Varisift::Parameters settings;
   Varisift::Contig contig;

@@ -1,0 +1,40 @@
+// The banded alignment at the heart of the heterozygous-indel test: for one
+// signed shift, the best log-likelihood of the last L observations against
+// the mixture codes of that shift, allowing small misalignments (gaps of
+// probability g).  The shifts are independent problems of the same shape.
+//
+// Band of an n-observation problem with half-width w: row i (1..n) spans
+// columns lo(i) = (i < w ? 1 : i - w + 1) .. hi(i) = (i < n - w + 1 ? i + w - 1 : n).
+// Cells outside the band read as -1e20, except row 0 and column 0, which hold
+// the running sums of g up to w.  Row i and column j count observations and
+// mixture codes from the far end of the interval.
+#pragma once
+
+#include <vector>
+
+namespace Varisift {
+
+// Emission rows hold one value per mixture code, padded to this stride.
+constexpr long kBandEmissionStride = 16;
+
+struct HetIndelBand {
+  long n = 0;                   // observations
+  long w = 0;                   // band half-width
+  long maxIns = 0;              // split points run from maxIns + 1; rows 2 .. n - maxIns - 1 are kept
+  double g = 0.0;               // ln(gap probability)
+  const double* emission = nullptr;  // n x kBandEmissionStride: ln P(obs k | mixture code), by k
+  std::vector<double> edge;     // w + 1 entries: edge[i] = M[i][0] = M[0][i] (running sums of g)
+  std::vector<double> rows;     // work strips, two rows per shift lane
+
+  long Lo(long i) const { return i < w ? 1 : i - w + 1; }
+  long Hi(long i) const { return i < n - w + 1 ? i + w - 1 : n; }
+  // Sets n, w, maxIns, g and the edge sums; emission is set by the caller.
+  void Prepare(long observations, long halfWidth, long insertions, double gap);
+
+  // One shift d, mixture code index per observation in codes (n entries):
+  // best[L] for L = 2 .. n - maxIns - 1 becomes the split-point maximum of
+  // row L (the largest of M[L][j] over the columns the shift allows).
+  void Shift(long d, const int* codes, double* best);
+};
+
+}  // namespace Varisift

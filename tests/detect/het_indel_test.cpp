@@ -1,0 +1,220 @@
+// The per-read heterozygous-indel test on in-memory reads: clean reads make
+// no call, mixed reads give the indel's length and position in either
+// orientation, and intervals the read or the consensus does not hold give
+// no call without reading outside the arrays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "detect/het_indel_results.h"
+#include "detect/indel_log_prob_tables.h"
+#include "detect_support.h"
+#include "model/text_sequence.h"
+
+using namespace Varisift;
+using detect_test::MiniContig;
+using detect_test::RandomBases;
+
+namespace {
+
+// Trace values of a base: the called channel's amplitude, the secondary
+// channel's, and the quality.
+void SetBase(Sequence& read, long u, char secondary, long primaryAmp, long secondaryAmp,
+             long quality) {
+  const char call = read.primaryCalls[u];
+  read.polySecondaryCalls[static_cast<std::size_t>(u)] = secondary;
+  read.primaryAmplitude[u] = primaryAmp;
+  read.secondaryAmplitude[u] = secondary == 'N' ? 0 : secondaryAmp;
+  read.amplitudeA[u] = read.amplitudeC[u] = read.amplitudeG[u] = read.amplitudeT[u] = 0;
+  OffsetVec<long>* channel[4] = {&read.amplitudeA, &read.amplitudeC, &read.amplitudeG,
+                                 &read.amplitudeT};
+  for (int b = 0; b < 4; ++b) {
+    if ("ACGT"[b] == call) (*channel[b])[u] = primaryAmp;
+    if ("ACGT"[b] == secondary) (*channel[b])[u] = secondaryAmp;
+  }
+  read.qualities[static_cast<std::size_t>(u)] = static_cast<char>(quality);
+}
+
+// A read over the whole consensus: clean in front of the indel point, a
+// mixture of the consensus and the second allele behind it.  shift > 0: the
+// second allele lacks `shift` bases at `point`; shift < 0: it carries
+// -shift extra bases there.  A complemented read is mixed below the point
+// (its reading direction runs downwards).  shift 0 gives a clean read.
+struct HetRead {
+  MiniContig mini;
+  Sequence* read;
+  std::string X;
+
+  HetRead(long length, long point, long shift, bool complemented, unsigned seed = 7)
+      : mini(RandomBases(length, seed)), X(RandomBases(length, seed)) {
+    read = mini.AddRead("r1", X, 0, complemented);
+    const std::string inserted = RandomBases(-shift > 0 ? -shift : 0, seed + 1);
+    const long step = complemented ? -1 : 1;
+    for (long u = 1; u <= length; ++u) {
+      const long behind = (u - point) * step;  // 0 at the point, growing in reading direction
+      if (shift == 0 || behind < 0) {
+        SetBase(*read, u, 'N', 1000, 0, 40);
+        continue;
+      }
+      char second = 'N';
+      if (shift > 0) {
+        const long q = u + step * shift;
+        second = q >= 1 && q <= length ? X[static_cast<std::size_t>(q - 1)] : 'N';
+      } else if (behind < -shift) {
+        second = inserted[static_cast<std::size_t>(behind)];
+      } else {
+        const long q = u + step * shift;
+        second = q >= 1 && q <= length ? X[static_cast<std::size_t>(q - 1)] : 'N';
+      }
+      if (second == X[static_cast<std::size_t>(u - 1)]) second = 'N';
+      SetBase(*read, u, second, 500, 400, 20);
+    }
+  }
+
+  // One call with the detector's settings (band 20, gap probability 0.05).
+  HetIndelResults Test(long start, long end, long maxLength = 30, double initialLlr = -7.0) {
+    HetIndelResults r;
+    r.llr = initialLlr;
+    std::map<char, double> sums;
+    std::map<char, long> counts;
+    read->TestHetIndel(start, end, mini.contig.consensus, r, IndelLogProbTables(), maxLength,
+                       maxLength, false, sums, counts, -1.0, 20, 0.05);
+    return r;
+  }
+};
+
+}  // namespace
+
+TEST(HetIndelTest, CleanReadMakesNoCall) {
+  HetRead h(400, 0, 0, false);
+  const HetIndelResults r = h.Test(40, 360);
+  EXPECT_GT(r.pIndel, -1e20);  // every shift was scored ...
+  EXPECT_LT(r.pIndel, r.pNonIndel);  // ... and none explains the read better
+  EXPECT_EQ(r.llr, -7.0);
+}
+
+TEST(HetIndelTest, MixedReadGivesLengthAndPosition) {
+  struct Case {
+    long shift;
+    bool complemented;
+    long point;
+    long expectedPosn;
+  } cases[] = {
+      // An insertion's inserted bases are scored against a blank, in front
+      // of the point where the mixture is taken up.
+      {5, false, 200, 200}, {12, false, 180, 180}, {-4, false, 200, 200},
+      {5, true, 200, 200},  {-6, true, 220, 220},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shift " << c.shift << " complemented " << c.complemented);
+    HetRead h(400, c.point, c.shift, c.complemented);
+    const HetIndelResults r = h.Test(40, 360);
+    EXPECT_EQ(r.indelLen, std::labs(c.shift));
+    EXPECT_NEAR(r.indelPosn, c.expectedPosn, 1);
+    EXPECT_GT(r.llr, -1.0);
+    // The mixed part runs from the point to the walk's end (interval end 360
+    // forward, start 40 complemented, the walk stopping one short of it).
+    EXPECT_EQ(r.downstreamLen, c.complemented ? r.indelPosn - 40 : 360 - r.indelPosn);
+    EXPECT_NEAR(r.htRatio, 0.8, 1e-6);                           // 400 / 500
+    EXPECT_NEAR(r.htDrop, std::log(1001.0) - std::log(501.0), 1e-9);  // 1000 -> 500
+    EXPECT_NEAR(r.upstreamQ, 40.0 * (r.nSites + 1 - r.downstreamLen) /
+                                 (r.nSites + 1 - r.downstreamLen + 1), 1e-9);
+    EXPECT_EQ(r.upHtRatio, -1.0);  // no secondary peak in front of the point
+  }
+}
+
+TEST(HetIndelTest, CarriedUpstreamStatistics) {
+  // With the flag cleared the carried maps are replaced by the call's own
+  // upstream sums, whatever they held: one count per called base in front
+  // of the point.
+  HetRead h(400, 200, 5, false);
+  HetIndelResults r;
+  std::map<char, double> sums{{'X', 99.0}};
+  std::map<char, long> counts{{'X', 99}};
+  h.read->TestHetIndel(40, 360, h.mini.contig.consensus, r, IndelLogProbTables(), 30, 30, false,
+                       sums, counts, 12.5, 20, 0.05);
+  long counted = 0;
+  for (const auto& kv : counts) counted += kv.second;
+  EXPECT_EQ(sums.count('X'), 0u);
+  EXPECT_EQ(counted, r.nSites + 1 - r.downstreamLen);
+  EXPECT_NEAR(sums['A'] / counts['A'], std::log(1001.0), 1e-9);
+  EXPECT_GT(r.upstreamQ, 30.0);
+
+  // With the flag set and the maps filled, the upstream quality and heights
+  // are the carried ones: upstream means of ln(501) give no drop.
+  for (auto& kv : sums) kv.second = std::log(501.0) * static_cast<double>(counts[kv.first]);
+  HetIndelResults c;
+  h.read->TestHetIndel(40, 360, h.mini.contig.consensus, c, IndelLogProbTables(), 30, 30, true,
+                       sums, counts, 12.5, 20, 0.05);
+  EXPECT_EQ(c.upstreamQ, 12.5);
+  EXPECT_NEAR(c.htDrop, 0.0, 1e-9);
+}
+
+TEST(HetIndelTest, TooFewObservationsOrNoSplitPointLeaveTheRecord) {
+  // All calls N in the interval: nothing scored and llr left as the caller set it.
+  HetRead h(400, 200, 5, false);
+  for (long u = 1; u <= 400; ++u) h.read->primaryCalls[u] = 'N';
+  HetIndelResults r = h.Test(40, 360, 30, 1.5);
+  EXPECT_EQ(r.pIndel, -1e20);
+  EXPECT_EQ(r.pNonIndel, 0.0);
+  EXPECT_EQ(r.pIndelIR, 0.0);
+  EXPECT_EQ(r.downstreamLen, 0);
+  EXPECT_EQ(r.indelLen, 0);
+  EXPECT_EQ(r.llr, 1.5);
+
+  // Four called bases are too few; five are scored.
+  HetRead few(400, 200, 5, false);
+  for (long u = 45; u <= 400; ++u) few.read->primaryCalls[u] = 'N';
+  const HetIndelResults five = few.Test(40, 360, 2, 1.5);  // 40 .. 44: too short a mixture
+  EXPECT_LT(five.pNonIndel, 0.0);
+  EXPECT_EQ(five.llr, -7.0);
+  HetRead four(400, 200, 5, false);
+  for (long u = 44; u <= 400; ++u) four.read->primaryCalls[u] = 'N';
+  const HetIndelResults f = four.Test(40, 360, 2, 1.5);
+  EXPECT_EQ(f.pNonIndel, 0.0);
+  EXPECT_EQ(f.llr, 1.5);
+
+  // n - 2 < maxIns + 1: no split point, pIndel stays -1e20 and the gate says no.
+  HetRead shortRead(400, 200, 5, false);
+  const HetIndelResults s = shortRead.Test(200, 230, 30);
+  EXPECT_EQ(s.pIndel, -1e20);
+  EXPECT_LT(s.pNonIndel, 0.0);
+  EXPECT_EQ(s.llr, -7.0);
+}
+
+TEST(HetIndelTest, IntervalOutsideTheReadOrTheConsensusMakesNoCall) {
+  // Each interval reaches past the consensus, past the read, or starts at a
+  // position the read does not cover; none may read outside an array.
+  struct Case {
+    const char* what;
+    long start, end;
+  } cases[] = {
+      {"end past the consensus", 40, 100000},
+      {"start past the consensus", 100000, 100050},
+      {"start before the consensus", -50, 300},
+      {"end before the start's read", 40, 0},
+      {"interval beside the read", 350, 399},
+  };
+  for (bool complemented : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (complemented ? " complemented" : ""));
+      // The read covers consensus positions 101 .. 300 only.
+      MiniContig mini(RandomBases(400, 3));
+      Sequence* read = mini.AddRead("r1", RandomBases(400, 3).substr(100, 200), 100, complemented);
+      for (long u = 1; u <= read->unpaddedLength; ++u) SetBase(*read, u, 'A', 500, 400, 20);
+      HetIndelResults r;
+      std::map<char, double> sums;
+      std::map<char, long> counts;
+      read->TestHetIndel(c.start, c.end, mini.contig.consensus, r, IndelLogProbTables(), 30, 30,
+                         false, sums, counts, -1.0, 20, 0.05);
+      EXPECT_EQ(r.pIndel, -1e20);
+      EXPECT_EQ(r.llr, -7.0);
+    }
+  }
+  // A read whose trace input was released gives no call either.
+  HetRead h(400, 200, 5, false);
+  h.read->ReleaseTraceInput();
+  EXPECT_EQ(h.Test(40, 360).pIndel, -1e20);
+}
