@@ -42,6 +42,18 @@
 //                          calls its own base (primary height lowered to 0.6),
 //                          with a secondary peak X of RATIO times the primary
 //                          height and area (default 0.8)
+//   hetindel del|ins POS LEN [RATIO]
+//                          the individual is heterozygous for an indel: its
+//                          second allele lacks the LEN consensus bases from
+//                          POS (del) or carries LEN extra bases (drawn from the
+//                          seed) in front of POS (ins).  Where the two alleles
+//                          differ in a read, the read still calls the
+//                          consensus base (primary height lowered to 0.6) and
+//                          shows the second allele's base as a secondary peak
+//                          of RATIO (default 0.75, +-10 %) times the primary
+//                          height: behind POS in a forward read, in front of
+//                          the indel's far end in a reverse read, which reads
+//                          toward it from the other side
 //   missing phd|poly READ  that read's PHD or POLY file is not written
 //
 // Read layout: peaks every 12 trace samples (+-2), qualities as above, POLY
@@ -93,8 +105,18 @@ struct Genotype {
   double ratio;
 };
 
+// A heterozygous indel on the individual's second allele.
+struct HetIndel {
+  bool active = false;
+  bool insertion = false;
+  long column = 0;  // 1-based padded column of POS
+  long length = 0;
+  double ratio = 0.75;
+};
+
 struct Individual {
   std::string name;
+  HetIndel indel;
   long forward = 1;
   long reverse = 1;
   long start = 0;  // 1-based padded columns; 0 = whole contig
@@ -257,6 +279,17 @@ Description Parse(std::istream& in, const std::string& source) {
       need(2, 3);
       const double ratio = w.size() > 3 ? ToDouble(w[3], where) : 0.8;
       individual->genotypes[ToLong(w[1], where)] = Genotype{'e', ToBase(w[2], where), ratio};
+    } else if (key == "hetindel") {
+      needIndividual();
+      need(3, 4);
+      if (w[1] != "del" && w[1] != "ins") Fail(where + "hetindel takes del or ins");
+      HetIndel& indel = individual->indel;
+      indel.active = true;
+      indel.insertion = w[1] == "ins";
+      indel.column = ToLong(w[2], where);
+      indel.length = ToLong(w[3], where);
+      if (indel.length < 1) Fail(where + "hetindel needs a length of at least 1");
+      if (w.size() > 4) indel.ratio = ToDouble(w[4], where);
     } else if (key == "missing") {
       need(2, 2);
       if (w[1] == "phd") d.missingPhd.insert(w[2]);
@@ -295,6 +328,27 @@ int Channel(char base) {
 }
 
 const char kLetters[] = "ACGT";
+
+// The second allele of a heterozygous indel as a read of one strand sees it
+// at unpadded consensus position k (1-based) of the unpadded consensus u: a
+// forward read is aligned with both alleles at its start, a reverse read at
+// its end.  0 where the second allele has no base there.
+char SecondAllele(const HetIndel& indel, const std::string& u, long p, const std::string& inserted, long k,
+                  bool reverse) {
+  const long n = static_cast<long>(u.size());
+  const long e = indel.length;
+  auto at = [&](long i) -> char { return i >= 1 && i <= n ? u[static_cast<size_t>(i - 1)] : 0; };
+  if (!indel.insertion) {
+    if (!reverse) return k >= p ? at(k + e) : at(k);
+    return k <= p + e - 1 ? at(k - e) : at(k);
+  }
+  if (!reverse) {
+    if (k < p) return at(k);
+    return k < p + e ? inserted[static_cast<size_t>(k - p)] : at(k - e);
+  }
+  if (k >= p) return at(k);
+  return k + e >= p ? inserted[static_cast<size_t>(k + e - p)] : at(k + e);
+}
 
 void MakeDir(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) Fail("cannot create directory " + path);
@@ -429,11 +483,25 @@ int main(int argc, char** argv) {
     const std::string& cons = contig.consensus;
     const long columns = static_cast<long>(cons.size());
     std::vector<ReadData> reads;
+    std::string unpaddedCons;
+    for (char c : cons) {
+      if (c != '*') unpaddedCons += c;
+    }
 
     for (const Individual& ind : contig.individuals) {
       const long first = ind.start != 0 ? ind.start : 1;
       const long last = ind.end != 0 ? ind.end : columns;
       if (last < first) Fail("individual " + ind.name + " has an empty span");
+      // The heterozygous indel: its unpadded position and inserted bases.
+      long indelPosition = 0;
+      std::string inserted;
+      if (ind.indel.active) {
+        for (long col = 1; col <= columns && col < ind.indel.column; ++col) {
+          if (cons[col - 1] != '*') ++indelPosition;
+        }
+        ++indelPosition;
+        for (long i = 0; ind.indel.insertion && i < ind.indel.length; ++i) inserted += kLetters[random.Between(0, 3)];
+      }
       long k = 0;
       for (int strand = 0; strand < 2; ++strand) {
         const long count = strand == 0 ? ind.forward : ind.reverse;
@@ -443,6 +511,10 @@ int main(int argc, char** argv) {
           read.complemented = strand == 1;
           read.paddedStart = first;
           std::vector<bool> overhang;
+          long position = 0;  // unpadded consensus position of the column
+          for (long col = 1; col < first && col <= columns; ++col) {
+            if (cons[col - 1] != '*') ++position;
+          }
           for (long col = first; col <= last; ++col) {
             // Beyond the consensus the read has bases of its own (low quality).
             const bool outside = col < 1 || col > columns;
@@ -451,6 +523,7 @@ int main(int argc, char** argv) {
               read.padded += '*';
               continue;
             }
+            if (!outside) ++position;
             BaseData b;
             b.call = c == 'N' ? kLetters[random.Between(0, 3)] : c;
             b.secondary = 'N';
@@ -464,6 +537,16 @@ int main(int argc, char** argv) {
               b.secondary = it->second.allele;
               b.secondaryRatio = it->second.ratio;
               b.amplitude[Channel(b.secondary)] = static_cast<long>(primary * b.secondaryRatio);
+            }
+            if (ind.indel.active && !outside && b.secondary == 'N') {
+              const char second =
+                  SecondAllele(ind.indel, unpaddedCons, indelPosition, inserted, position, read.complemented);
+              if (Channel(second) >= 0 && second != b.call) {
+                primary *= 0.6;
+                b.secondary = second;
+                b.secondaryRatio = ind.indel.ratio * (1.0 + 0.1 * random.Signed());
+                b.amplitude[Channel(b.secondary)] = static_cast<long>(primary * b.secondaryRatio);
+              }
             }
             b.amplitude[Channel(b.call)] = static_cast<long>(primary);
             read.padded += b.call;
@@ -500,10 +583,7 @@ int main(int argc, char** argv) {
       reads.push_back(ref);
     }
 
-    std::string unpadded;
-    for (char c : cons) {
-      if (c != '*') unpadded += c;
-    }
+    const std::string& unpadded = unpaddedCons;
     ace += "CO " + contig.name + " " + std::to_string(columns) + " " + std::to_string(reads.size()) +
            " 0 U\n";
     AppendWrapped(ace, cons);
