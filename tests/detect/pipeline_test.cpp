@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "black_box.h"
 #include "support/testkit.h"
 
 namespace {
+
+using namespace detect_black_box;
 
 // Four individuals, one read per strand each, over a 118-base contig:
 // individual a is homozygous G at 60 (consensus A), b heterozygous G at 80
@@ -25,52 +28,6 @@ const char kBase[] =
     "individual b\n het 80 G\n"
     "individual c\n"
     "individual d\n";
-
-// Writes the project of `description` (plus `extra` statements) into dir.
-void MakeProject(const testkit::TempDir& dir, const std::string& description, const std::string& extra = "") {
-  testkit::WriteFile(dir / "fixture.txt", description + extra);
-  const testkit::RunResult made = testkit::Run(FIXTURE_BIN, {dir / "fixture.txt", dir / "project"}, dir.path());
-  ASSERT_EQ(made.status, 0) << made.err;
-}
-
-testkit::RunResult Varisift(const testkit::TempDir& dir, std::vector<std::string> args) {
-  return testkit::Run(VARISIFT_BIN, args, dir / "project");
-}
-
-// The lines of one block of one contig in a text report.
-std::vector<std::string> Block(const std::string& report, const std::string& contig, const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(report);
-  std::string line, current;
-  bool inContig = false, inBlock = false, expectName = false;
-  while (std::getline(in, line)) {
-    if (line == "BEGIN_CONTIG") {
-      expectName = true;
-      continue;
-    }
-    if (expectName) {
-      inContig = line == contig;
-      expectName = false;
-      continue;
-    }
-    if (!inContig) continue;
-    if (line == "BEGIN_" + name) {
-      inBlock = true;
-    } else if (line == "END_" + name) {
-      inBlock = false;
-    } else if (inBlock) {
-      lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 // "position:allele1allele2" for every POLY line (no reference column).
 std::string PolySites(const std::string& report, const std::string& contig = "ctg1") {
