@@ -199,6 +199,70 @@ TEST(TraceAnalysis, CleanPrimaryMark) {
   }
 }
 
+// Normalize on a read of 20 bases whose signals are set directly, worked out
+// by hand: clip range 3..18; clean primaries at 1, 2, 4, 5, 16, 17, 19, 20
+// (so that the scans of the bases between run into their limit of 12 bases,
+// and base 20, never scanned, is clean); secondary peaks at bases 4k and
+// 4k + 1, rejected ones at 7 and 14; secondary amplitudes at even bases; the
+// column's primary mean 0.1 except 0 at column 4, its secondary mean 0.2.
+// Then V1 = 0.3375 (bases 4, 5, 16, 17) and V2 = 0.33666667 (12, 14, 16:
+// base 8 has a primary signal below ln 0.75).
+TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
+  const std::string bases = "ACGTACGTACGTACGTACGT";
+  MiniContig m(bases);
+  Sequence* read = m.AddRead("r", bases);
+  read->clipStart = 3;
+  read->clipEnd = 18;
+  for (long i = 1; i <= 20; ++i) {
+    read->primarySignal[i] = static_cast<float>(0.1 * i - 1.0);
+    read->secondarySignal[i] = static_cast<float>(0.05 * i);
+    read->secondaryCrossSignal[i] = -0.5f;
+    read->secondaryAmplitude[i] = i % 2 == 0 ? 400 : 0;
+    int state = 0;
+    if (i % 3 != 0 && (i < 6 || i > 15)) state |= Sequence::CleanPrimary;
+    if (i % 4 == 0 || i % 4 == 1) state |= Sequence::HasSecondary;
+    if (i == 7 || i == 14) state |= Sequence::RejectedSecondary;
+    read->traceStates[i] = static_cast<Sequence::State_t>(state);
+  }
+  m.contig.traceStats[8].assign(20, 0.1);
+  m.contig.traceStats[8][4] = 0.0;
+  m.contig.traceStats[9].assign(20, 0.2);
+  read->Normalize();
+
+  const float primaryScale[20] = {0.36576924f, 0.37884617f, 0.39750001f, 0.38035715f, 0.39500001f,
+                                  0.38593751f, 0.41088235f, 0.41088235f, 0.41088235f, 0.41088235f,
+                                  0.41088235f, 0.41088235f, 0.41088235f, 0.38593751f, 0.36899999f,
+                                  0.3775f,     0.36038461f, 0.36884615f, 0.33208334f, 0.36884615f};
+  const float secondaryScale[20] = {0.31472224f, 0.32820514f, 0.32820514f, 0.33047619f, 0.33047619f,
+                                    0.36244446f, 0.36244446f, 0.36244446f, 0.36244446f, 0.37047619f,
+                                    0.36244446f, 0.37690476f, 0.36244446f, 0.35333335f, 0.36244446f,
+                                    0.36261904f, 0.36244446f, 0.33047619f, 0.36244446f, 0.36244446f};
+  for (long i = 1; i <= 20; ++i) {
+    EXPECT_FLOAT_EQ(read->primaryScale[i], primaryScale[i - 1]) << "base " << i;
+    EXPECT_FLOAT_EQ(read->secondaryScale[i], secondaryScale[i - 1]) << "base " << i;
+  }
+  // The column means come off the bases of the clip range where the primary
+  // mean is not 0; the secondary signals only at bases with a secondary peak.
+  struct Signals {
+    long base;
+    float primary, secondary, secondaryCross;
+  } signals[] = {
+      {3, -0.8f, 0.15f, -0.5f},  // no secondary peak
+      {4, -0.7f, 0.0f, -0.6f},
+      {5, -0.5f, 0.25f, -0.5f},  // column 4: mean 0, left alone
+      {6, -0.5f, 0.3f, -0.5f},
+      {18, 0.7f, 0.9f, -0.5f},
+      {20, 1.0f, 1.0f, -0.5f},   // outside the clip range
+  };
+  for (const Signals& x : signals) {
+    EXPECT_NEAR(read->primarySignal[x.base], x.primary, 1e-6) << "base " << x.base;
+    EXPECT_NEAR(read->secondarySignal[x.base], x.secondary, 1e-6) << "base " << x.base;
+    EXPECT_NEAR(read->secondaryCrossSignal[x.base], x.secondaryCross, 1e-6) << "base " << x.base;
+  }
+  EXPECT_EQ(read->primaryMeans, &m.contig.traceStats[8]);
+  EXPECT_EQ(read->secondaryMeans, &m.contig.traceStats[9]);
+}
+
 TEST(TraceAnalysis, SameBaseWindowAverage) {
   MiniContig m("ACACACACACAC");
   Sequence* read = m.AddRead("r", "ACACACACACAC");
