@@ -263,6 +263,76 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
   EXPECT_EQ(read->secondaryMeans, &m.contig.traceStats[9]);
 }
 
+// AnalyzeTrace on a read of 14 bases, worked out by hand.  Every call has a
+// peak of 1000 + 100 i in its channel over a background of 100; planted
+// secondary peaks repeat the next call (bases 2, 5, 8), the previous one (4,
+// 7, 10), both (3) or neither (12, with an area ratio of 0.6); base 11 reads
+// G against the consensus A with 900 in the A channel (a swap); the secondary
+// G of base 13 lies below twice its background of 200.  A has enough bases
+// for the window of five, the other letters take the read-wide mean.
+TEST(TraceAnalysis, SignalsStatesAndColumnSums) {
+  MiniContig m("AACAAGAACAAAAT");
+  DetectionCore core(m.contig, m.settings);
+  Sequence* read = m.AddRead("r", "AACAAGAACAGAAT");
+  struct Planted {
+    long base;
+    char call;
+    long height;
+    float areaRatio;
+  } planted[] = {{2, 'C', 450, 0.0f}, {3, 'A', 600, 0.0f}, {4, 'C', 320, 0.0f}, {5, 'G', 500, 0.0f},
+                 {7, 'G', 800, 0.0f}, {8, 'C', 700, 0.0f}, {10, 'C', 400, 0.0f}, {12, 'C', 350, 0.6f},
+                 {13, 'G', 350, 0.0f}};
+  for (long u = 1; u <= 14; ++u) Peak(read, u, 1000 + 100 * u);
+  for (const Planted& p : planted) Peak(read, p.base, 1000 + 100 * p.base, p.call, p.height, 100, p.areaRatio);
+  read->amplitudeA[11] = 900;
+  read->amplitudeG[12] = 200;
+  read->amplitudeG[14] = 200;
+  read->AnalyzeTrace();
+
+  std::string primary, secondary;
+  for (long u = 1; u <= 14; ++u) {
+    primary += read->primaryCalls[u];
+    secondary += read->secondaryCalls[u];
+  }
+  EXPECT_EQ(primary, "AACAAGAACAAAAT");
+  EXPECT_EQ(secondary, "NCACGNGCNCGCgN");
+  const int states[14] = {1, 3, 3, 3, 3, 1, 3, 3, 1, 3, 6, 2, 17, 1};
+  const float a[14] = {-0.31298733f, -0.25896883f, 5.0439129f,  -0.0048794746f, 0.01682806f,
+                       5.5552616f,   0.10647345f,  0.16994667f, 5.4231596f,     0.24814224f,
+                       -0.70121813f, 0.29750681f,  0.33377028f, 6.0907412f};
+  const float b[14] = {2.9153028f, 3.0022388f, 3.3742652f, 3.1562705f, 3.2252154f, 4.9376974f, 3.3503003f,
+                       3.4074264f, 3.7535119f, 3.5127311f, 2.7148342f, 3.607996f,  3.6524277f, 5.8659582f};
+  const float c[14] = {0.0f,         -0.63403893f, 0.0f, -0.83095908f, 0.82703686f,  0.0f, 1.4393981f,
+                       -0.19299841f, 0.0f,         -0.60843873f, 1.5726597f, -1.5726597f, 0.0f, 0.0f};
+  const float d[14] = {0.0f,       3.9844916f, -0.91428852f, 3.6444652f, 4.3934841f, 0.0f, 4.8627391f,
+                       4.4255323f, 0.0f,       3.8669856f,   5.8270469f, 3.7338107f, 0.0f, 0.0f};
+  for (long u = 1; u <= 14; ++u) {
+    EXPECT_EQ(read->traceStates[u], states[u - 1]) << "base " << u;
+    EXPECT_NEAR(read->primarySignal[u], a[u - 1], 2e-6) << "base " << u;
+    EXPECT_NEAR(read->primaryCrossSignal[u], b[u - 1], 2e-6) << "base " << u;
+    EXPECT_NEAR(read->secondarySignal[u], c[u - 1], 2e-6) << "base " << u;
+    EXPECT_NEAR(read->secondaryCrossSignal[u], d[u - 1], 2e-6) << "base " << u;
+  }
+  // Column sums of the forward strand: clean, consensus-agreeing bases only
+  // (not the swapped base 11 nor base 12 with its area ratio), secondary
+  // sums where a secondary peak is left.
+  const std::vector<double>* stats = m.contig.traceStats;
+  for (long u = 1; u <= 14; ++u) {
+    const size_t column = static_cast<size_t>(u - 1);
+    const bool counted = u != 11 && u != 12;
+    EXPECT_EQ(stats[4][column], counted ? 1.0 : 0.0) << "base " << u;
+    if (counted) {
+      EXPECT_NEAR(stats[0][column], a[u - 1], 2e-6) << "base " << u;
+    }
+    const bool secondaryCounted = counted && (states[u - 1] & Sequence::HasSecondary);
+    EXPECT_EQ(stats[5][column], secondaryCounted ? 1.0 : 0.0) << "base " << u;
+    EXPECT_EQ(stats[1][column], secondaryCounted ? static_cast<double>(c[u - 1]) : 0.0) << "base " << u;
+  }
+  for (int k : {2, 3, 6, 7}) {
+    for (double v : stats[k]) EXPECT_EQ(v, 0.0) << "reverse-strand vector " << k;
+  }
+}
+
 TEST(TraceAnalysis, SameBaseWindowAverage) {
   MiniContig m("ACACACACACAC");
   Sequence* read = m.AddRead("r", "ACACACACACAC");
