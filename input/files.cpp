@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -62,6 +63,34 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The directory, links resolved and without its final '/', that holds the
+// existing file a path names; "" when it cannot be resolved.
+std::string ResolvedDirectoryOf(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return std::string();
+  const std::string file = resolved;
+  const std::string::size_type slash = file.rfind('/');
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string ResolvedDirectory(const std::string& dir) {
+  char resolved[PATH_MAX];
+  return realpath(dir.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// Whether an existing file with further names (hard links) is one of the
+// files of a directory.
+bool IsLinkedFrom(const struct stat& file, const std::string& dir) {
+  if (file.st_nlink < 2) return false;
+  Directory listing(dir.c_str());
+  for (const std::string& name : listing.files) {
+    struct stat entry;
+    if (stat((dir + name).c_str(), &entry) == 0 && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino)
+      return true;
+  }
+  return false;
+}
+
 std::string WithNavSuffix(const std::string& path) {
   Str text(path.c_str());
   if (text.EndsWith(".nav")) return path;
@@ -86,6 +115,24 @@ Files::Files()
       verbosity(0),
       dateText(runDate.Format("%D/%M/%y %h:%m:%s").data) {
   reader.SetBufferSize(kBufferSize);
+}
+
+void Files::RefuseProjectFile(const std::string& path, const char* what) const {
+  // A new file harms nothing: only an existing one is tested.
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return;
+  const char* kind = nullptr;
+  if (SameFile(path, aceFile)) {
+    kind = "the ACE file";
+  } else {
+    const std::string at = ResolvedDirectoryOf(path);
+    const std::string dirs[2] = {phdDir.data, polyDir.data};
+    const char* const kinds[2] = {"a file of the PHD directory", "a file of the POLY directory"};
+    for (int i = 0; i < 2 && kind == nullptr; ++i) {
+      if ((!at.empty() && at == ResolvedDirectory(dirs[i])) || IsLinkedFrom(file, dirs[i])) kind = kinds[i];
+    }
+  }
+  if (kind != nullptr) throw std::runtime_error(std::string("cannot write ") + what + " to `" + path + "': it is " + kind);
 }
 
 void Files::SetUp() {
@@ -115,9 +162,11 @@ void Files::SetUp() {
       editPath = editSetting;
     } else {
       // Started inside the edit directory: go back to the project itself.
+      // Only a whole last component is cut ("/data/myedit_dir/" stays).
       if (project.size() > editSetting.size() &&
           project.compare(project.size() - editSetting.size(), editSetting.size(),
-                          editSetting) == 0) {
+                          editSetting) == 0 &&
+          project[project.size() - editSetting.size() - 1] == '/') {
         project.erase(project.size() - editSetting.size());
       }
       editPath = project + editSetting;
@@ -174,10 +223,7 @@ void Files::SetUp() {
       output = &std::cout;
     } else {
       // Opening the report empties the file, so it must not be the input.
-      if (SameFile(reportPath, aceFile)) {
-        throw std::runtime_error("cannot write the report to `" + reportPath +
-                                 "': it is the ACE file");
-      }
+      RefuseProjectFile(reportPath, "the report");
       reportStream.open(reportPath.c_str(), std::ios::out | std::ios::trunc);
       if (!reportStream.is_open()) {
         throw std::runtime_error("cannot open `" + reportPath + "' for writing");
@@ -194,6 +240,10 @@ void Files::SetUp() {
         WithNavSuffix(ResolveOutputPath(settings.indelNavFile, current, aceDir,
                                         "ERROR: no indel nav file specified in "))
             .c_str());
+
+    // The navigation files are emptied when they are opened, too.
+    if (settings.navOutput) RefuseProjectFile(navFile.data, "the navigation file");
+    if (settings.indelNavOutput) RefuseProjectFile(indelNavFile.data, "the indel navigation file");
 
     tempFile.Set((aceDir + runDate.Format("temp%y%M%D%h%m%s").data).c_str());
   } catch (const Directory::Exception& e) {

@@ -47,6 +47,12 @@ class Files {
   // the report destination and resolves the navigation and temporary paths.
   void SetUp();
 
+  // An output path that would empty a project file is refused: the ACE
+  // file, or any existing file of the PHD or POLY directory (also through
+  // a symbolic or hard link).  Throws a runtime error whose text names `what` (such as
+  // "the report"), the path and the file it is.
+  void RefuseProjectFile(const std::string& path, const char* what) const;
+
   // Loads one read's ACE record, PHD file and POLY file.
   void LoadSequence(Contig& contig, Sequence& read);
 

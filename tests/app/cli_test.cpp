@@ -288,6 +288,51 @@ TEST(ReportDestination, StandardOutputOrFile) {
   }
 }
 
+TEST(ReportDestination, NoProjectFileIsEverEmptied) {
+  Project p;
+  const std::string phd = p.root + "/phd_dir/r.phd.1";
+  const std::string poly = p.root + "/poly_dir/r.poly";
+  testkit::WriteFile(phd, "BEGIN_SEQUENCE r\n");
+  testkit::WriteFile(poly, "r 1 1 1 1 1\n");
+  testkit::WriteFile(p.root + "/phd_dir/old.nav", "kept\n");
+  testkit::WriteFile(p.root + "/poly_dir/old.nav", "kept\n");
+  testkit::MakeDirs(p.tmp / "links");
+  ASSERT_EQ(symlink(phd.c_str(), (p.tmp / "links/sym.txt").c_str()), 0);
+  ASSERT_EQ(link(poly.c_str(), (p.tmp / "links/hard.txt").c_str()), 0);
+  const std::string phdKind = "': it is a file of the PHD directory\n";
+  const std::string polyKind = "': it is a file of the POLY directory\n";
+  struct Case {
+    Args args;
+    std::string message;  // after the banner
+  };
+  const Case cases[] = {
+      {{"-output", "../proj/phd_dir/r.phd.1"},
+       "ERROR: cannot write the report to `" + p.root + "/../proj/phd_dir/r.phd.1" + phdKind},
+      {{"-output", poly}, "ERROR: cannot write the report to `" + poly + polyKind},
+      {{"-output", p.tmp / "links/sym.txt"}, "ERROR: cannot write the report to `" + p.tmp / "links/sym.txt" + phdKind},
+      {{"-output", p.tmp / "links/hard.txt"},
+       "ERROR: cannot write the report to `" + p.tmp / "links/hard.txt" + polyKind},
+      {{"-nav", "phd_dir/old.nav"},
+       kToStdout + "ERROR: cannot write the navigation file to `" + p.root + "/phd_dir/old.nav" + phdKind},
+      {{"-inav", "../proj/poly_dir/old"},
+       kToStdout + "ERROR: cannot write the indel navigation file to `" + p.root + "/../proj/poly_dir/old.nav" +
+           polyKind},
+  };
+  for (const Case& c : cases) {
+    const testkit::RunResult r = p.Run(c.args);
+    EXPECT_EQ(r.status, 1) << Join(c.args);
+    EXPECT_EQ(r.err, kBanner + c.message + kTerminating) << Join(c.args);
+  }
+  EXPECT_EQ(testkit::ReadFile(phd), "BEGIN_SEQUENCE r\n");
+  EXPECT_EQ(testkit::ReadFile(poly), "r 1 1 1 1 1\n");
+  EXPECT_EQ(testkit::ReadFile(p.root + "/phd_dir/old.nav"), "kept\n");
+  EXPECT_EQ(testkit::ReadFile(p.root + "/poly_dir/old.nav"), "kept\n");
+  // A new file in those directories empties nothing; a navigation file
+  // that is not written is not tested.
+  ExpectFrontEndPassed(p.Run({"-output", "phd_dir/new.txt", "-nav", "off", "-nav", "phd_dir/old.nav", "-nav", "off"}),
+                       kBanner + "Writing output to file " + p.root + "/phd_dir/new.txt\n\n");
+}
+
 TEST(ReportDestination, ExistingReportIsTruncated) {
   Project p;
   testkit::WriteFile(Edit(p) + "varisift.out", "old report\n");
@@ -378,7 +423,12 @@ TEST(SetUp, ProjectDirectoryFromPwd) {
       // Started inside the edit directory: the project is its parent.
       {Edit(p), Edit(p), {"-o", "r.txt"}, Edit(p) + "r.txt"},
       {p.root + "/edit_dir", p.root + "/edit_dir", {"-o", "r.txt"}, Edit(p) + "r.txt"},
+      // A project whose name merely ends in the edit directory's name is not cut.
+      {p.tmp.path(), p.tmp.path(), {"-dir", "myedit_dir", "-o", "r.txt"}, p.tmp / "myedit_dir/edit_dir/r.txt"},
+      {p.tmp / "myedit_dir", p.tmp / "myedit_dir", {"-o", "r.txt"}, p.tmp / "myedit_dir/edit_dir/r.txt"},
   };
+  for (const char* d : {"/edit_dir", "/phd_dir", "/poly_dir"}) testkit::MakeDirs(p.tmp / "myedit_dir" + d);
+  testkit::WriteFile(p.tmp / "myedit_dir/edit_dir/my.ace", "AS 0 0\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cwd + " / " + c.pwd);
     ExpectFrontEndPassed(p.Run(c.args, c.cwd, {{"PWD", c.pwd}}),

@@ -154,19 +154,19 @@ TEST(SetUp, DirectoriesAndPaths) {
   EXPECT_EQ(files->output, &std::cout);
 }
 
-TEST(SetUp, EditDirectoryCutComparesText) {
+TEST(SetUp, EditDirectoryIsCutOnlyAsAWholeLastComponent) {
   testkit::TempDir tmp;
   const std::string root = tmp.path();
   for (const char* d : {"/myedit_dir", "/myphd_dir", "/mypoly_dir"}) testkit::MakeDirs(root + d);
   testkit::WriteFile(root + "/myedit_dir/p.ace", "AS 0 0\n");
+  MakeProject(root + "/myedit_dir", {"q.ace"});
   Parameters settings = testkit::AppDefaults();
   SetUpResult r = RunSetUp(settings, root + "/myedit_dir");
   ASSERT_EQ(r.thrown, 0);
-  EXPECT_EQ(r.files->aceDir, root + "/myedit_dir/");
-  EXPECT_EQ(std::string(r.files->phdDir.data), root + "/myphd_dir/");
+  EXPECT_EQ(r.files->aceDir, root + "/myedit_dir/edit_dir/");
+  EXPECT_EQ(std::string(r.files->phdDir.data), root + "/myedit_dir/phd_dir/");
 
   // An absolute edit directory leaves the project uncut.
-  MakeProject(root + "/myedit_dir", {});
   settings = testkit::AppDefaults();
   settings.aceDir = root + "/myedit_dir/";
   r = RunSetUp(settings, root + "/myedit_dir");
