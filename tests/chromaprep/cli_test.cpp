@@ -211,6 +211,7 @@ TEST(ChromaprepCli, ConvertsTracesAndSkipsBadOnes) {
   p.Trace(".hidden.ab1", chromatest::Abif(t));
   const std::string gz = chromatest::Gzip(chromatest::Abif(t));
   p.Trace("r8.ab1.gz", gz.substr(0, gz.size() - 20));
+  p.Trace("r9.scf", chromatest::Scf(chromatest::Simple("", 0), '3'));  // no samples, no bases
 
   testkit::RunResult r = p.Run({});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -218,7 +219,8 @@ TEST(ChromaprepCli, ConvertsTracesAndSkipsBadOnes) {
   EXPECT_EQ(r.out, "Warning: missing quality values in trace file " + chromat + "r5.ab1 - skipping.\n");
   const std::string err = testkit::Mask(r.err, {" *[0-9]+% done\n"}, "");
   EXPECT_EQ(err, kBanner + kRule + "ERROR: invalid trace file " + chromat + "r4.ab1 - skipping.\n" +
-                     "ERROR: invalid trace file " + chromat + "r8.ab1 - skipping.\n");
+                     "ERROR: invalid trace file " + chromat + "r8.ab1 - skipping.\n" +
+                     "ERROR: invalid trace file " + chromat + "r9.scf - skipping.\n");
   EXPECT_EQ(testkit::ListDir(p.dir + "/phd_dir"),
             (std::vector<std::string>{"r1.phd.1", "r2.phd.1", "r3.phd.1", "r6.phd.1", "r7.phd.1"}));
   EXPECT_EQ(testkit::ListDir(p.dir + "/poly_dir"),

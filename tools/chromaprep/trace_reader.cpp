@@ -193,6 +193,7 @@ bool TraceReader::ReadScf() {
   const long long traceBytes = 4LL * sampleCount * width;
   const long long baseBytes = static_cast<long long>(basesStored) * (version3 ? 9 : 12);
   if (!Fits(samplesAt, traceBytes) || !Fits(basesAt, baseBytes)) return false;
+  if (sampleCount == 0) return false;  // an empty trace, as ABIF requires samples too
   samples = static_cast<int>(sampleCount);
   baseCount = static_cast<int>(basesStored);
 
