@@ -101,6 +101,12 @@ TEST(FauxtraceOutput, FastaInputsGiveExactFiles) {
        "\nERROR: invalid sequence name \"..\" in seqs.fa, line 1"},
       {"a suffix holding '/' is refused", ">chr1\nAC\n", {"-r", "/x"}, {}, false, true, 1,
        "\nERROR: invalid sequence name \"chr1\" in seqs.fa, line 1"},
+      {"control characters in a name are refused", ">a\x01z\nA\n>b\x1b[2J\nC\n>c\x7f\nG\n>ok\nT\n", {},
+       {{"ok", "T"}}, false, false, 1,
+       "\nERROR: invalid sequence name \"a\x01z\" in seqs.fa, line 1 (a name must not be empty, \".\" or \"..\", nor "
+       "hold '/' or a control character) - skipping."},
+      {"a suffix holding a control character is refused", ">chr1\nAC\n", {"-r", "_\x02"}, {}, false, true, 1,
+       "\nERROR: invalid sequence name \"chr1\" in seqs.fa, line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

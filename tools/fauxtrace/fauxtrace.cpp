@@ -125,7 +125,7 @@ class FastaRun {
         std::cout.flush();
         std::cerr << "\nERROR: invalid sequence name \"" << record_.name << "\" in " << path_
                   << ", line " << record_.line
-                  << " (a name must not be empty, \".\" or \"..\", nor hold '/') - skipping."
+                  << " (a name must not be empty, \".\" or \"..\", nor hold '/' or a control character) - skipping."
                   << std::endl;
         break;
       case SyntheticTraceWriter::TooLong:

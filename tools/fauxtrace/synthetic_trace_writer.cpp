@@ -63,10 +63,24 @@ Str SyntheticTraceWriter::ProjectDirectory(const Str& workingDir) {
   return base;
 }
 
+namespace {
+
+// Whether a text may stand in a file name and on a PHD line: no '/' and no
+// control character (a line end would break the PHD file's lines).
+bool HasOnlyNameCharacters(const Str& text) {
+  for (int i = 0; i < text.length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text.data[i]);
+    if (c == '/' || c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SyntheticTraceWriter::IsSafeName(const Str& name) const {
   if (name.length == 0 || name == "." || name == "..") return false;
-  if (std::strchr(name.data, '/') != nullptr) return false;
-  return !reference || std::strchr(suffix.data, '/') == nullptr;
+  if (!HasOnlyNameCharacters(name)) return false;
+  return !reference || HasOnlyNameCharacters(suffix);
 }
 
 SyntheticTraceWriter::Result_t SyntheticTraceWriter::WriteSequence(const Str& name,

@@ -52,8 +52,9 @@ class SyntheticTraceWriter : public FileWriter {
   // directory less a last component "edit_dir" (a whole component only).
   static Str ProjectDirectory(const Str& workingDir);
 
-  // A record name gives safe file names: not empty, not "." or "..", and the
-  // read name (with the suffix in reference mode) holds no '/'.
+  // A record name gives safe file names and PHD lines: not empty, not "." or
+  // "..", and the read name (with the suffix in reference mode) holds no '/'
+  // and no control character.
   bool IsSafeName(const Str& name) const;
 
  private:
