@@ -1,5 +1,11 @@
 // Black-box tests of the chromaprep program: options, run-control file,
 // directory set-up, naming, skipping and the files written.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +13,7 @@
 #include <vector>
 
 #include "chromaprep/chromatograms.h"
+#include "report/tags/file_size_limit.h"
 #include "support/testkit.h"
 
 namespace {
@@ -311,6 +318,21 @@ TEST(ChromaprepCli, ListFileAndNames) {
       << r.err;
 }
 
+TEST(ChromaprepCli, AFileSizeLimitIsReportedAsAFailedWrite) {
+  Project p;
+  p.Trace("r1.ab1", chromatest::Abif(Good()));
+  testkit::RunResult r;
+  {
+    FileSizeLimit limit(1024, FileSizeLimit::KeepSignal);  // the program must ignore the signal itself
+    r = p.Run({});
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ERROR: can not write " + p.Poly("r1") + " - skipping.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CHROMAPREP is terminating."), std::string::npos) << r.err;
+  EXPECT_TRUE(testkit::ListDir(p.dir + "/poly_dir").empty());
+  EXPECT_TRUE(testkit::ListDir(p.dir + "/phd_dir").empty());
+}
+
 TEST(ChromaprepCli, UnwritablePolyFileLeavesNoPhd) {
   Project p;
   p.Trace("r1.ab1", chromatest::Abif(Good()));
@@ -354,6 +376,62 @@ TEST(ChromaprepCli, OutputLoadsInVarisift) {
   EXPECT_EQ(r.err.find("rror"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("BEGIN_SAMPLE\na "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nb "), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+// ---- signals ----
+
+namespace {
+
+// Runs chromaprep in the project with `bin` first on PATH, detached from the
+// test's standard streams; returns its process number.
+pid_t StartChromaprep(const Project& p, const std::string& bin) {
+  const std::string path = "PATH=" + bin + ":/usr/bin:/bin";
+  const std::string home = "HOME=" + p.root / "home";
+  const std::string pwd = "PWD=" + p.dir;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(p.dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(CHROMAPREP_BIN), nullptr};
+    char* envp[] = {const_cast<char*>(path.c_str()), const_cast<char*>(home.c_str()), const_cast<char*>(pwd.c_str()),
+                    nullptr};
+    execve(CHROMAPREP_BIN, argv, envp);
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST(ChromaprepSignals, StopRemovesTheTemporaryFilesAndEndsByTheSignal) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    Project p;
+    p.Trace("r1.ab1.gz", chromatest::Gzip(chromatest::Abif(Good())));
+    // A gunzip that tells its number and then waits, with the decompressed
+    // copy open in the working directory.
+    const std::string bin = p.root / "bin";
+    const std::string started = p.root / "gunzip.pid";
+    testkit::WriteFile(bin + "/gunzip", "#!/bin/sh\necho $$ > " + started + ".new\nmv " + started + ".new " +
+                                            started + "\nexec sleep 30\n");
+    ASSERT_EQ(chmod((bin + "/gunzip").c_str(), 0755), 0);
+    const pid_t pid = StartChromaprep(p, bin);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !testkit::FileExists(started); ++i) usleep(10000);
+    ASSERT_TRUE(testkit::FileExists(started));
+    const std::vector<std::string> dirs = {"chromat_dir", "edit_dir", "phd_dir", "poly_dir"};
+    EXPECT_EQ(testkit::ListDir(p.dir).size(), dirs.size() + 1);  // the decompressed copy
+    kill(pid, signalNumber);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    kill(static_cast<pid_t>(std::stol(testkit::ReadFile(started))), SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_EQ(testkit::ListDir(p.dir), dirs);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/chromaprep/gunzip.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,13 @@ bool Gunzip(const std::string& path, int outFd) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
+    // The parent's handlers would remove the parent's temporary files.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction previous;
+      if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+        signal(signalNumber, SIG_DFL);
+      }
+    }
     int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 0) < 0 || dup2(outFd, 1) < 0 || dup2(null, 2) < 0) _exit(127);
     execvp(program, argv);
