@@ -82,6 +82,9 @@ void StoreBuiltInDefaults(Parameters& settings) {
 Application::Application() {
   const int handled[] = {SIGSEGV, SIGBUS, SIGTERM, SIGINT};
   for (int signalNumber : handled) signal(signalNumber, SignalHandler);
+  // A write past the file-size limit then fails, and the failure is reported
+  // and cleaned up like any other, instead of ending the process silently.
+  signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
 
   StoreBuiltInDefaults(*this);

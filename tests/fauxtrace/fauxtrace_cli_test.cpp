@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fauxtrace/faux_project.h"
+#include "report/tags/file_size_limit.h"
 #include "support/testkit.h"
 
 namespace {
@@ -79,6 +80,21 @@ TEST(FauxtraceCli, ErrorsEndTheRunWithStatusOneAndWriteNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(p.Files(), std::vector<std::string>{"seqs.fa"});
   }
+}
+
+TEST(FauxtraceCli, AFileSizeLimitIsReportedAsAFailedWrite) {
+  fauxexpect::Project p;
+  testkit::WriteFile(p / "seqs.fa", ">s1\n" + std::string(400, 'A') + "\n");
+  testkit::RunResult r;
+  {
+    FileSizeLimit limit(1024, FileSizeLimit::KeepSignal);  // the program must ignore the signal itself
+    r = p.Run({"seqs.fa"});
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\nERROR: can not write file " + p.path() + "/chromat_dir/s1.scf: "),
+            std::string::npos)
+      << r.err;
+  for (const std::string& file : p.Files()) EXPECT_EQ(file.find("tmp"), std::string::npos) << file;
 }
 
 }  // namespace

@@ -197,6 +197,22 @@ TEST(TagsProject, FailedWritesLeaveTheOriginalsAndNoTemporaryFile) {
   EXPECT_TRUE(Snapshot(project) == original);
 }
 
+TEST(TagsProject, AFileSizeLimitIsReportedAsAFailedWrite) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const auto original = Snapshot(project);
+  testkit::RunResult run;
+  {
+    // The program itself must keep the signal from ending it.
+    FileSizeLimit limit(1024, FileSizeLimit::KeepSignal);
+    run = Varisift(project, {"-source", "/_"});
+  }
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("ERROR: can not write file " + project + "/phd_dir/temp"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("VARISIFT is terminating."), std::string::npos) << run.err;
+  EXPECT_TRUE(Snapshot(project) == original);
+}
+
 // Two contigs; a defect in a PHD file of the second is found only after the
 // reads of the first were released and their new PHD files written.
 const char kTwoContigs[] =

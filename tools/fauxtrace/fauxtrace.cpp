@@ -1,5 +1,6 @@
 #include "tools/fauxtrace/fauxtrace.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -184,6 +185,8 @@ bool ParseFauxtraceOptions(const std::vector<std::string>& words, FauxtraceOptio
 }
 
 int RunFauxtrace(int argc, char** argv) {
+  // A write past the file-size limit fails and is reported like any other.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
     PrintUsage();
     return 1;
