@@ -10,6 +10,7 @@
 #     over the ACE file, every PHD file and every POLY file;
 #   - varisift streaming (the default, -lomem on) with -update off;
 #   - varisift -lomem off -update off;
+#   - on the base project, both again with -indel (longest indel 30);
 #   - varisift streaming with -update on (last, as it rewrites the files);
 # recording elapsed seconds and peak resident memory (GNU time).  Then it
 # prints the ratios against the goals:
@@ -17,7 +18,8 @@
 #   - -update on at most 1.5x -update off;
 #   - peak memory of a streaming run flat (at most 1.1x) when a contig gets 4x
 #     longer at the same depth;
-#   - time linear in reads and in contig length, in both modes.
+#   - time linear in reads and in contig length, in both modes;
+#   - -indel at most 3x the same run without it, in both modes.
 #
 # Generated projects (reads of 700 bases, one forward and one reverse read per
 # individual, about 40 reads over every column):
@@ -99,6 +101,10 @@ for layout in "${layouts[@]}"; do
   measure "$1-plain" bash -c plain_pass
   measure "$1-stream" "$varisift" -update off
   measure "$1-inmem" "$varisift" -lomem off -update off
+  if [ "$1" = base ]; then
+    measure "$1-indel" "$varisift" -update off -indel
+    measure "$1-inmemindel" "$varisift" -lomem off -update off -indel
+  fi
   measure "$1-update" "$varisift" -update on
 done
 
@@ -118,6 +124,10 @@ awk '
         printf "%-14s %10.2f %12d\n", key, t[key], m[key]
       }
     }
+    for (k = 1; k <= 2; k++) {
+      key = k == 1 ? "base-indel" : "base-inmemindel"
+      printf "%-14s %10.2f %12d\n", key, t[key], m[key]
+    }
     print ""
     for (p = 1; p <= 5; p++) {
       if (!((name[p] "-plain") in t)) continue
@@ -134,4 +144,6 @@ awk '
     printf "time per read, 28,000 / 1,750 columns (stream): %.2f  (goal: about 1)\n", ratio(per("longer", "stream"), per("base", "stream"))
     printf "time per read, 7,000 / 1,750 columns (in mem):  %.2f  (goal: about 1)\n", ratio(per("long", "inmem"), per("base", "inmem"))
     printf "time per read, 28,000 / 1,750 columns (in mem): %.2f  (goal: about 1)\n", ratio(per("longer", "inmem"), per("base", "inmem"))
+    printf "-indel / without (time), streaming:             %.2f  (goal: at most 3)\n", ratio(t["base-indel"], t["base-stream"])
+    printf "-indel / without (time), in memory:             %.2f  (goal: at most 3)\n", ratio(t["base-inmemindel"], t["base-inmem"])
   }' "$work/results"

@@ -22,6 +22,9 @@
 //   amplitude A SPREAD     primary peak height A, varied by +-SPREAD (a
 //                          fraction) from base to base (default 20000 0.15)
 //   background LO HI       heights of the three other channels (default 300 1500)
+//   secondaries RATE       share of the bases without a planted peak whose POLY
+//                          line names the strongest other channel as second
+//                          base (default 1: every base; else drawn per base)
 //   contig NAME            starts a contig (no '_' in the name)
 //   consensus TEXT         consensus bases, '*' for a pad; several lines join
 //   reference [TEXT]       a reference read NAME.REF over the whole contig,
@@ -148,6 +151,7 @@ struct Description {
   long qualityLo = 30, qualityHi = 50;
   double amplitude = 20000.0, spread = 0.15;
   long backgroundLo = 300, backgroundHi = 1500;
+  double secondaries = 1.0;
   std::vector<ContigSpec> contigs;
   std::set<std::string> missingPhd, missingPoly;
 };
@@ -227,6 +231,9 @@ Description Parse(std::istream& in, const std::string& source) {
       need(2, 2);
       d.backgroundLo = ToLong(w[1], where);
       d.backgroundHi = ToLong(w[2], where);
+    } else if (key == "secondaries") {
+      need(1, 1);
+      d.secondaries = ToDouble(w[1], where);
     } else if (key == "contig") {
       need(1, 1);
       if (w[1].find('_') != std::string::npos) Fail(where + "contig names must not hold '_'");
@@ -374,6 +381,7 @@ struct BaseData {
   long amplitude[4];
   char secondary;  // 'N' none
   double secondaryRatio;
+  bool background = true;  // without a planted peak: the POLY line names the strongest other channel
 };
 
 struct ReadData {
@@ -422,7 +430,7 @@ std::string PolyText(const ReadData& read, const std::vector<long>& peaks) {
     char second = 'N';
     if (b.secondary != 'N') {
       second = read.complemented ? Complement(b.secondary) : b.secondary;
-    } else {
+    } else if (b.background) {
       long best = 0;
       for (int k = 0; k < 4; ++k) {
         if (k != callChannel && height[k] > best) {
@@ -549,6 +557,7 @@ int main(int argc, char** argv) {
               }
             }
             b.amplitude[Channel(b.call)] = static_cast<long>(primary);
+            if (d.secondaries < 1.0) b.background = (random.Signed() + 1.0) / 2.0 < d.secondaries;
             read.padded += b.call;
             read.bases.push_back(b);
             overhang.push_back(outside);
@@ -576,7 +585,7 @@ int main(int argc, char** argv) {
       }
       for (char c : ref.padded) {
         if (c == '*') continue;
-        BaseData b{c == 'N' ? 'A' : c, 40, {0, 0, 0, 0}, 'N', 0.0};
+        BaseData b{c == 'N' ? 'A' : c, 40, {0, 0, 0, 0}, 'N', 0.0, true};
         b.amplitude[Channel(b.call)] = 20000;
         ref.bases.push_back(b);
       }

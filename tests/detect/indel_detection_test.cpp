@@ -1,0 +1,183 @@
+// Black-box runs of varisift -indel on projects of the fixture generator with
+// individuals heterozygous for a deletion or an insertion: the INDELPOLY and
+// INDELGENOTYPE blocks of both pipelines, with and without individuals, the
+// score limit, the -idat dump and the indel tags written into the project.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "black_box.h"
+#include "support/testkit.h"
+
+namespace {
+
+using namespace detect_black_box;
+
+// 420 random bases without runs of three or repeated pairs, so that no
+// tandem repeat cuts the reads' searched extents.
+const char kConsensus[] =
+    "TGGCTAGTGTCACTGCGCACAGTAACATTATCGCACATTAACGGTGAGCGGCATTAACTATCACCAGATGTGATGCGGTTCCTGCCAGGCCAACAGCAGG"
+    "ACTTGGTCTGAGGTCGGAACGTCCTTAGATTATCGGTCACAATCTAGCGGTACTCATGGAGCAGGCTGCACTTCAGTCGACAGGCTGCCGCTTCTTACTT"
+    "AAGGAGTGGCCTCCGTATGGTGTCCGATTGGTTCCGAGACGCAGAACCGCCGAAGTCTAACTTGTGAGACTGATTGACGACATAACAACTCTGTGCTAGA"
+    "GCGATCGACCATTGTGGTTGCGACGTGCTGGTAATCGCGTGGTACTCGGCGGTAGAAGCTAGCTCGACCGACCTGTCTTGGCCTGGTGCAAGTGTCTGCG"
+    "TTACATAGCCATTGACCTGG";
+
+// Individual a carries the given indel statement; b, c and d are clean; one
+// forward and one reverse read each over the whole contig.  As in real POLY
+// files, only some clean bases show a secondary peak.
+std::string Project(const std::string& indel) {
+  return std::string("seed 3\nproject indel\nsecondaries 0.2\ncontig ctg1\nconsensus ") + kConsensus +
+         "\nindividual a\n" + indel + "\nindividual b\nindividual c\nindividual d\n";
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+testkit::RunResult Succeeds(const testkit::TempDir& dir, const std::vector<std::string>& args) {
+  const testkit::RunResult run = Varisift(dir, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run;
+}
+
+TEST(IndelDetection, DeletionsAndInsertionsGiveOneLocusAndTheCarriersGenotypes) {
+  // A deletion's locus lies at its first mixed base; the model places the
+  // split of an insertion of random bases up to some tens of positions before
+  // the inserted bases (measured: 13 here), hence its wider window.
+  const struct {
+    std::string indel;
+    long position, length, window;
+  } cases[] = {
+      {"hetindel del 200 10", 200, 10, 8},
+      {"hetindel ins 150 5", 150, 5, 20},
+      {"hetindel del 260 2", 260, 2, 8},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir dir;
+    MakeProject(dir, Project(c.indel));
+    for (const std::vector<std::string>& grouping : {std::vector<std::string>{}, {"-source", "/_"}}) {
+      const std::string label = c.indel + (grouping.empty() ? "" : " -source");
+      const std::vector<std::string> args = With({"-indel", "-update", "off"}, grouping);
+      const testkit::RunResult streaming = Succeeds(dir, args);
+      const testkit::RunResult inMemory = Succeeds(dir, With(args, {"-lomem", "off"}));
+      const std::vector<Locus> loci = Loci(streaming.out, "ctg1");
+      ASSERT_EQ(loci.size(), 1u) << label << "\n" << streaming.out;
+      EXPECT_LE(std::labs(loci[0].posn - c.position), c.window) << label << " at " << loci[0].posn;
+      EXPECT_EQ(loci[0].length, c.length) << label;
+      EXPECT_GE(loci[0].score, 80) << label;
+      const std::map<std::string, std::string> calls = Calls(streaming.out, "ctg1");
+      EXPECT_EQ(calls.size(), 8u) << label;
+      for (const auto& call : calls) {
+        const bool carrier = call.first.rfind("ctg1_a_", 0) == 0;
+        EXPECT_EQ(call.second == "+-", carrier) << label << " " << call.first << " " << call.second;
+      }
+      EXPECT_EQ(Block(streaming.out, "ctg1", "INDELPOLY"), Block(inMemory.out, "ctg1", "INDELPOLY")) << label;
+      EXPECT_EQ(Block(streaming.out, "ctg1", "INDELGENOTYPE"), Block(inMemory.out, "ctg1", "INDELGENOTYPE"))
+          << label;
+      EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos) << label;
+    }
+  }
+}
+
+TEST(IndelDetection, CleanReadsGiveNoLocusAndLeaveTheSnpResultsAlone) {
+  // Individual e's reads reach 30 bases past both ends of the consensus: their
+  // searched extents and the locus windows must stay inside it.
+  testkit::TempDir dir;
+  MakeProject(dir, Project("het 300 G"), "individual e\nspan -29 450\n");
+  const testkit::RunResult plain = Succeeds(dir, {"-source", "/_", "-update", "off"});
+  for (const char* memory : {"on", "off"}) {
+    const testkit::RunResult indel = Succeeds(dir, {"-source", "/_", "-update", "off", "-indel", "-lomem", memory});
+    EXPECT_TRUE(Loci(indel.out, "ctg1").empty()) << memory << "\n" << indel.out;
+    EXPECT_TRUE(Calls(indel.out, "ctg1").empty()) << memory;
+    EXPECT_EQ(indel.err.find("Analyzing"), std::string::npos) << memory;
+    EXPECT_NE(indel.err.find("Searching for indel sites with insertion/deletion lengths up to 30/30\n"),
+              std::string::npos)
+        << memory;
+    for (const char* block : {"POLY", "GENOTYPE"})
+      EXPECT_EQ(Block(indel.out, "ctg1", block), Block(plain.out, "ctg1", block)) << memory << " " << block;
+  }
+}
+
+TEST(IndelDetection, TheScoreLimitAcceptsALocusAtItsScoreAndNotAbove) {
+  testkit::TempDir dir;
+  MakeProject(dir, Project("hetindel del 200 10"));
+  const std::vector<Locus> loci = Loci(Succeeds(dir, {"-indel", "-update", "off"}).out, "ctg1");
+  ASSERT_EQ(loci.size(), 1u);
+  const long score = loci[0].score;
+  ASSERT_LT(score, 99) << "the fixture's locus scores too high to test the limit above it";
+  for (const char* memory : {"on", "off"}) {
+    const std::vector<std::string> args = {"-indel", "-update", "off", "-lomem", memory, "-iscore"};
+    EXPECT_EQ(Loci(Succeeds(dir, With(args, {std::to_string(score)})).out, "ctg1").size(), 1u) << memory;
+    const testkit::RunResult above = Succeeds(dir, With(args, {std::to_string(score + 1)}));
+    EXPECT_TRUE(Loci(above.out, "ctg1").empty()) << memory;
+    EXPECT_TRUE(Calls(above.out, "ctg1").empty()) << memory;
+    // The locus is still analysed, and shown in the -idat locus table.
+    EXPECT_NE(above.err.find("Analyzing 1 indel loci.\n"), std::string::npos) << memory;
+  }
+}
+
+// The -idat read rows: read name -> its row's words.
+std::map<std::string, std::vector<std::string> > DataRows(const std::string& out) {
+  std::map<std::string, std::vector<std::string> > rows;
+  std::istringstream in(out);
+  bool header = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = Words(line);
+    if (!w.empty() && w[0] == "seqName") {
+      header = true;
+      EXPECT_EQ(w.size(), 21u) << line;
+      continue;
+    }
+    if (header && w.size() == 21 && w[0].rfind("ctg1_", 0) == 0) rows[w[0]] = w;
+  }
+  return rows;
+}
+
+TEST(IndelDetection, DataDumpIsTheSameInBothPipelinesWithTheCoverageCounted) {
+  testkit::TempDir dir;
+  MakeProject(dir, Project("hetindel del 200 10"));
+  const testkit::RunResult streaming = Succeeds(dir, {"-indel", "-idat", "-update", "off"});
+  const testkit::RunResult inMemory = Succeeds(dir, {"-indel", "-idat", "-update", "off", "-lomem", "off"});
+  const auto rows = DataRows(streaming.out);
+  ASSERT_EQ(rows.size(), 8u) << streaming.out;
+  EXPECT_EQ(rows, DataRows(inMemory.out));
+  // Column 15 is nAlnReads: the carriers' indel position lies inside every
+  // read, so all eight count (the streaming pipeline has them all loaded by
+  // the time it needs the count).
+  for (const char* carrier : {"ctg1_a_1_F", "ctg1_a_2_R"}) {
+    ASSERT_TRUE(rows.count(carrier)) << carrier;
+    EXPECT_EQ(rows.at(carrier)[15], "8") << carrier;
+    EXPECT_EQ(rows.at(carrier)[17], carrier[9] == 'R' ? "1" : "0") << carrier;  // complement
+  }
+  // The locus table follows the rows, with the locus's own values.
+  for (const std::string& out : {streaming.out, inMemory.out}) {
+    const size_t table = out.find("posn indelLen msatPosn start end cardinality dbmsatPosn llr seqllr fracNR\n");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_GT(table, out.find("seqName"));
+  }
+}
+
+TEST(IndelDetection, TagsGoIntoTheAceFileAndTheCarriersPhdFiles) {
+  testkit::TempDir dir;
+  MakeProject(dir, Project("hetindel del 200 10"));
+  const testkit::RunResult run = Succeeds(dir, {"-indel"});
+  const std::vector<Locus> loci = Loci(run.out, "ctg1");
+  ASSERT_EQ(loci.size(), 1u);
+  const std::string ace = testkit::ReadFile(dir / "project/edit_dir/indel.ace.1");
+  const std::string comment = std::to_string(loci[0].posn) + " Score: " + std::to_string(loci[0].score) +
+                              " Length: " + std::to_string(loci[0].length);
+  EXPECT_NE(ace.find(" indelSite variSift "), std::string::npos) << ace.substr(ace.rfind("CT{"));
+  EXPECT_NE(ace.find(comment), std::string::npos) << comment;
+  const std::string carrier = testkit::ReadFile(dir / "project/phd_dir/ctg1_a_1_F.phd.1");
+  EXPECT_NE(carrier.find("TYPE: heterozygoteIndel\n"), std::string::npos) << carrier.substr(carrier.find("END_DNA"));
+  EXPECT_NE(carrier.find(" +- Score: "), std::string::npos);
+  const std::string clean = testkit::ReadFile(dir / "project/phd_dir/ctg1_b_1_F.phd.1");
+  EXPECT_EQ(clean.find("heterozygoteIndel"), std::string::npos);
+  EXPECT_NE(clean.find("TYPE: homozygoteIndel\n"), std::string::npos) << clean.substr(clean.find("END_DNA"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The indel locus stage on in-memory contigs with per-read records filed
+// directly: which calls make a read or an individual positive, the locus
+// score against the limit, and what the contig keeps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "detect/indel_detector.h"
+#include "detect_support.h"
+
+namespace {
+
+using Varisift::HetIndelResults;
+using Varisift::IndelDetector;
+using Varisift::Str;
+
+// 200 bases without repeats that the locus stage would notice.
+std::string Consensus() {
+  std::string bases;
+  unsigned state = 7;
+  while (bases.size() < 200) {
+    state = state * 1103515245u + 12345u;
+    const char c = "ACGT"[(state >> 16) & 3];
+    if (bases.size() >= 2 && bases[bases.size() - 1] == c && bases[bases.size() - 2] == c) continue;
+    bases += c;
+  }
+  return bases;
+}
+
+struct LocusStage {
+  detect_test::MiniContig mini{Consensus()};
+  IndelDetector detector{false, std::vector<int>(8, 8)};
+
+  Varisift::Sequence* Read(const std::string& name) {
+    Varisift::Sequence* read = mini.AddRead(name, Consensus());
+    mini.contig.readsByName[name] = read;
+    return read;
+  }
+  // A credible call of the read at the position.
+  void Call(const std::string& name, double llr, long position, long length) {
+    HetIndelResults r;
+    r.llr = llr;
+    r.indelPosn = position;
+    r.indelLen = length;
+    detector.readResults.insert(std::make_pair(Str(name.c_str()), r));
+  }
+  const Varisift::indelGtResults& Genotype(long posn, const std::string& name) {
+    return mini.contig.indelGenotypes.at(posn).at(Str(name.c_str()));
+  }
+};
+
+TEST(IndelLoci, ReadsArePositiveFromACallOfMinusHalf) {
+  LocusStage s;
+  for (const char* name : {"r1", "r2", "r3", "r4"}) s.Read(name);
+  s.Call("r1", 5.0, 100, 3);
+  s.Call("r2", -0.5, 100, 3);  // x = 0: probability 0.5, positive
+  s.Call("r3", -0.6, 100, 3);  // just below
+  s.detector.AnalyzeLoci(s.mini.contig);
+
+  // s = 5, f = 3 / 4 reads near 100: llr 1.634, score 83.
+  const auto& loci = s.mini.contig.indelLoci;
+  ASSERT_EQ(loci.size(), 1u);
+  EXPECT_EQ(loci[0].posn, 100);
+  EXPECT_EQ(loci[0].indelLen, 3);
+  EXPECT_EQ(loci[0].score, 83);
+  EXPECT_EQ(loci[0].paddedPosn, 99);
+  EXPECT_NEAR(loci[0].llr, 1.6338, 1e-3);
+  ASSERT_EQ(s.mini.contig.indelNavRecords.size(), 1u);
+  EXPECT_EQ(std::string(s.mini.contig.indelNavRecords[0].readName.data), "r1");
+  EXPECT_EQ(s.mini.contig.indelNavRecords[0].readScore, 99);
+  EXPECT_EQ(s.mini.contig.indelNavRecords[0].locusScore, 83);
+
+  EXPECT_EQ(s.Genotype(100, "r1").code, 'H');
+  EXPECT_EQ(s.Genotype(100, "r1").score, 99);
+  EXPECT_EQ(s.Genotype(100, "r2").code, 'H');
+  EXPECT_EQ(s.Genotype(100, "r2").score, 50);
+  EXPECT_EQ(s.Genotype(100, "r2").indelPosn, 100);
+  EXPECT_EQ(s.Genotype(100, "r2").readPosn, 100);
+  EXPECT_NE(s.Genotype(100, "r3").code, 'H');
+  EXPECT_EQ(s.Genotype(100, "r3").score, 47);
+  EXPECT_EQ(s.Genotype(100, "r3").indelPosn, 0);
+  EXPECT_NE(s.Genotype(100, "r4").code, 'H');
+  EXPECT_EQ(s.Genotype(100, "r4").score, 0);  // no probability
+  EXPECT_TRUE(s.mini.contig.GetSequence("r2")->indelHet);
+  EXPECT_FALSE(s.mini.contig.GetSequence("r3")->indelHet);
+  EXPECT_TRUE(s.mini.contig.indelRepeats.sites.empty());
+}
+
+TEST(IndelLoci, ScoreLimitAndCallsOfMinusOne) {
+  const struct {
+    float limit;
+    double strong, other;  // llr of the calls at 100 and 101
+    size_t loci;
+  } cases[] = {
+      {83.0f, 5.0, -0.5, 1},  // score 83 at the limit 83
+      {84.0f, 5.0, -0.5, 0},  // above it
+      {0.0f, -1.0, -1.0, 0},  // -1.0 is no credible call: no locus at all
+  };
+  for (const auto& c : cases) {
+    LocusStage s;
+    for (const char* name : {"r1", "r2", "r3", "r4"}) s.Read(name);
+    s.mini.contig.indelScoreLimit = c.limit;
+    s.Call("r1", c.strong, 100, 3);
+    s.Call("r2", -0.9, 100, 3);
+    s.Call("r3", c.other, 101, 3);
+    s.detector.AnalyzeLoci(s.mini.contig);
+    EXPECT_EQ(s.mini.contig.indelLoci.size(), c.loci) << c.limit;
+    EXPECT_EQ(s.mini.contig.indelNavRecords.size(), c.loci) << c.limit;
+    EXPECT_EQ(s.mini.contig.indelGenotypes.size(), c.loci) << c.limit;
+  }
+}
+
+TEST(IndelLoci, APositiveIndividualWithoutARecordIsNotGenotypedPositive) {
+  // 1,100 individuals with a strong call at 100 raise the allele frequency
+  // so far (p = 1100 / 1101) that the one individual whose read was never
+  // searched reaches a posterior of 0.5 on its call value -7: it has no record
+  // to take an indel from, so it is not positive.
+  LocusStage s;
+  s.mini.contig.sourceIdLength = 5;
+  s.mini.contig.sourceIdStart = 0;
+  s.mini.contig.indelScoreLimit = 0.0f;
+  char name[16];
+  for (int k = 0; k < 1100; ++k) {
+    std::snprintf(name, sizeof name, "i%04d_r", k);
+    s.Read(name);
+    s.Call(name, 40.0, 100, 4);
+  }
+  s.Read("i9999_r");
+  s.detector.AnalyzeLoci(s.mini.contig);
+  ASSERT_EQ(s.mini.contig.indelLoci.size(), 1u);
+  const Varisift::indelGtResults& unsearched = s.Genotype(100, "i9999_r");
+  EXPECT_NEAR(unsearched.probability, 0.5007, 1e-3);
+  EXPECT_NE(unsearched.code, 'H');
+  EXPECT_EQ(unsearched.indelLen, 0);
+  EXPECT_FALSE(s.mini.contig.GetSequence("i9999_r")->indelHet);
+  EXPECT_EQ(s.Genotype(100, "i0000_r").code, 'H');
+  EXPECT_EQ(s.Genotype(100, "i0000_r").indelLen, 4);
+}
+
+}  // namespace
