@@ -2,9 +2,14 @@
 // fixture generator and into a copy of a real project: what changes, what
 // stays byte for byte, backups, updating off, write failures, and an
 // independent reader (Biopython) reading the rewritten files.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -277,6 +282,81 @@ TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
   }
   EXPECT_EQ(replaced, 4);
   EXPECT_EQ(after.size(), original.size() + 4);  // the four backups, no temporary file
+}
+
+// Runs varisift in the project and sends it SIGTERM after `delay`; its exit
+// status, or 128 + the signal's number when the signal ended it (before its
+// handler was installed).
+int RunAndTerminate(const std::string& project, const std::vector<std::string>& args,
+                    std::chrono::microseconds delay) {
+  std::vector<char*> argv = {const_cast<char*>(VARISIFT_BIN)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  char* envp[] = {nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stderr);
+    freopen("/dev/null", "w", stdout);
+    if (chdir(project.c_str()) != 0) _exit(126);
+    execve(VARISIFT_BIN, argv.data(), envp);
+    _exit(127);
+  }
+  usleep(static_cast<useconds_t>(delay.count()));
+  kill(pid, SIGTERM);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
+  // Enough reads for the run to take a while: ten per strand and individual.
+  std::string description = kTwoContigs;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string individual = std::string("individual ") + name + "\n";
+    description.replace(description.find(individual), individual.size(), individual + " reads 10 10\n");
+  }
+  const std::vector<std::string> args = {"-source", "/_", "-keep"};
+  testkit::TempDir doneDir;
+  const std::string done = MakeProject(doneDir, description);
+  const auto original = Snapshot(done);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Varisift(done, args).status, 0);
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  // A new file is the complete run's, but for its dates (digits masked:
+  // quicker than the date patterns, and the files' shapes still compare).
+  std::map<std::string, std::string> expected;
+  for (const auto& file : Snapshot(done)) expected[file.first] = testkit::DigitsAsNine(file.second);
+  const int kRuns = 30;
+  int stopped = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, description);
+    const int status = RunAndTerminate(project, args, length * i / (kRuns - 10));
+    ASSERT_TRUE(status == 0 || status == SIGTERM || status == 128 + SIGTERM) << i << " " << status;
+    stopped += status == SIGTERM;
+    const auto after = Snapshot(project);
+    bool aceIsNew = false, everyPhdIsNew = true;
+    for (const auto& file : after) {
+      const std::string& name = file.first;
+      EXPECT_EQ(name.find("temp"), std::string::npos) << i << " " << name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) {
+        const std::string of = name.substr(0, name.size() - 4);
+        ASSERT_EQ(original.count(of), 1u) << i << " " << name;
+        EXPECT_EQ(file.second, original.at(of)) << i << " " << name;  // the file itself is checked below
+        continue;
+      }
+      ASSERT_EQ(original.count(name), 1u) << i << " " << name;
+      const bool isNew = file.second != original.at(name);
+      if (isNew) {
+        EXPECT_EQ(testkit::DigitsAsNine(file.second), expected.at(name)) << i << " " << name;
+      }
+      if (name.rfind("edit_dir/", 0) == 0 && name.find(".ace") != std::string::npos) aceIsNew = isNew;
+      if (name.rfind("phd_dir/", 0) == 0) everyPhdIsNew = everyPhdIsNew && isNew;
+    }
+    EXPECT_TRUE(!aceIsNew || everyPhdIsNew) << i;  // the ACE file is put in place last
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 // ---- an independent reader ----
