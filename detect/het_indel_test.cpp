@@ -63,8 +63,11 @@ struct Work {
   std::vector<double> prefix;     // P: running no-indel log-likelihood
   std::vector<double> emission;   // n x kBandEmissionStride mixture log-probabilities
   std::vector<double> inserted;   // log-probability of each observation against a blank
-  std::vector<int> codes;         // mixture code index per observation, one shift
-  std::vector<double> best;       // split-point maxima of one shift, by downstream length
+  std::vector<double> insertedSums;  // sums of inserted over the e observations before a split point
+  std::vector<int> letters;       // E as letter indices (A C G N T = 0..4)
+  std::vector<long> shifts;       // the shifts searched, in order
+  std::vector<int> codes;         // mixture code index per observation and lane
+  std::vector<double> best;       // split-point maxima by downstream length and lane
   std::vector<double> upRatios, downRatios;
   HetIndelBand band;
 };
@@ -174,37 +177,74 @@ void Sequence::TestHetIndel(long start, long end, const TextSequence& consensus,
   HetIndelBand& band = work.band;
   band.Prepare(n, w, maxIns, std::log(gapProbability));
   band.emission = work.emission.data();
-  work.codes.resize(static_cast<std::size_t>(n));
-  work.best.assign(static_cast<std::size_t>(n + 1), -1e20);
-  const char* E = work.extended.data();
-  long bestShift = 0;
-  for (long d = -maxIns; d <= maxDel; ++d) {
-    if (d == 0) continue;
-    for (long k = 0; k < n; ++k) {
-      char a = E[maxIns + k], b = E[maxIns + k + d];
+  // Mixture code of two letters: the pair in ascending order, the second
+  // letter N when both are the same.
+  const char kLetters[5] = {'A', 'C', 'G', 'N', 'T'};
+  int mixture[5][5];
+  for (int x = 0; x < 5; ++x) {
+    for (int y = 0; y < 5; ++y) {
+      char a = kLetters[x], b = kLetters[y];
       if (a == b) b = 'N';
       if (b < a) std::swap(a, b);
-      work.codes[static_cast<std::size_t>(k)] = IndelLogProbTables::MixtureCodeIndex(a, b);
+      mixture[x][y] = IndelLogProbTables::MixtureCodeIndex(a, b);
     }
-    band.Shift(d, work.codes.data(), work.best.data());
-    for (long p = maxIns + 1; p <= n - 2; ++p) {
-      const long downstream = n - p;
-      const double m = work.best[static_cast<std::size_t>(downstream)];
-      double total;
-      if (d > 0) {
-        total = work.prefix[static_cast<std::size_t>(p - 1)] + m;
-      } else {
-        const long e = -d;
-        total = work.prefix[static_cast<std::size_t>(p - 1 - e)] + m;
-        for (long u = 0; u < e; ++u) total += work.inserted[static_cast<std::size_t>(p - 1 - u)];
-      }
-      if (total > results.pIndel) {
-        results.pIndel = total;
-        bestShift = d;
-        results.pIndelIR = m;
-        results.nSites = n - 1;
-        results.downstreamLen = downstream;
-        results.indelPosn = work.position[static_cast<std::size_t>(p)];
+  }
+  const long extendedLength = static_cast<long>(work.extended.size());
+  work.letters.resize(static_cast<std::size_t>(extendedLength));
+  for (long t = 0; t < extendedLength; ++t)
+    work.letters[static_cast<std::size_t>(t)] = static_cast<int>(
+        std::find(kLetters, kLetters + 5, work.extended[static_cast<std::size_t>(t)]) - kLetters);
+  const int* E = work.letters.data() + maxIns;  // E[k] = letter of observation k
+  work.codes.resize(static_cast<std::size_t>(n * kBandLanes));
+  work.best.assign(static_cast<std::size_t>((n + 1) * kBandLanes), -1e20);
+  // The shifts -maxIns .. maxDel without 0, in groups of lanes; the lanes of
+  // the last group beyond the last shift repeat it and are not read.
+  work.shifts.clear();
+  for (long d = -maxIns; d <= maxDel; ++d)
+    if (d != 0) work.shifts.push_back(d);
+  const long shiftCount = static_cast<long>(work.shifts.size());
+  // For an insertion of e bases at split point p, the e observations in
+  // front of p seen against a blank: insertedSums[(e - 1) n + p], the sum
+  // over u = 0 .. e - 1 of inserted[p - 1 - u], added in that order.
+  work.insertedSums.resize(static_cast<std::size_t>(maxIns * n));
+  for (long p = maxIns + 1; p <= n - 2; ++p) {
+    double sum = 0.0;
+    for (long e = 1; e <= maxIns; ++e) {
+      sum = e == 1 ? work.inserted[static_cast<std::size_t>(p - 1)]
+                   : sum + work.inserted[static_cast<std::size_t>(p - e)];
+      work.insertedSums[static_cast<std::size_t>((e - 1) * n + p)] = sum;
+    }
+  }
+  long bestShift = 0;
+  for (long group = 0; group < shiftCount; group += kBandLanes) {
+    long lanes[kBandLanes];
+    for (int s = 0; s < kBandLanes; ++s)
+      lanes[s] = work.shifts[static_cast<std::size_t>(std::min(group + s, shiftCount - 1))];
+    for (long k = 0; k < n; ++k)
+      for (int s = 0; s < kBandLanes; ++s)
+        work.codes[static_cast<std::size_t>(k * kBandLanes + s)] = mixture[E[k]][E[k + lanes[s]]];
+    band.Shifts(lanes, work.codes.data(), work.best.data());
+    for (int s = 0; s < kBandLanes && group + s < shiftCount; ++s) {
+      const long d = lanes[s];
+      for (long p = maxIns + 1; p <= n - 2; ++p) {
+        const long downstream = n - p;
+        const double m = work.best[static_cast<std::size_t>(downstream * kBandLanes + s)];
+        double total;
+        if (d > 0) {
+          total = work.prefix[static_cast<std::size_t>(p - 1)] + m;
+        } else {
+          const long e = -d;
+          total = work.prefix[static_cast<std::size_t>(p - 1 - e)] + m +
+                  work.insertedSums[static_cast<std::size_t>((e - 1) * n + p)];
+        }
+        if (total > results.pIndel) {
+          results.pIndel = total;
+          bestShift = d;
+          results.pIndelIR = m;
+          results.nSites = n - 1;
+          results.downstreamLen = downstream;
+          results.indelPosn = work.position[static_cast<std::size_t>(p)];
+        }
       }
     }
   }

@@ -1,0 +1,119 @@
+// The banded alignment of the heterozygous-indel test: the two-row band
+// gives the split-point maxima of the full (n+1) x (n+1) matrix, and the
+// side-by-side lanes give the one-shift numbers bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "detect/het_indel_band.h"
+
+using namespace Varisift;
+
+namespace {
+
+std::uint64_t Bits(double x) {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+struct Problem {
+  long n, w, maxIns;
+  double g = std::log(0.05);
+  std::vector<double> emission;           // n x stride
+  std::vector<std::vector<int>> codes;    // per lane, n codes
+  std::vector<long> shifts;               // per lane
+
+  Problem(long n_, long w_, long maxIns_, unsigned seed) : n(n_), w(w_), maxIns(maxIns_) {
+    unsigned x = seed;
+    auto next = [&x]() {
+      x = x * 1103515245u + 12345u;
+      return (x >> 8) & 0xffff;
+    };
+    emission.resize(static_cast<std::size_t>(n * kBandEmissionStride));
+    for (double& e : emission) e = next() % 7 == 0 ? 0.0 : -static_cast<double>(next()) / 6553.6;
+    // Shifts of both signs, including insertions longer than some rows.
+    const long pattern[] = {-maxIns - 1, -7, -3, -1, 1, 2, 9, 30};
+    for (int s = 0; s < kBandLanes; ++s) {
+      shifts.push_back(pattern[s % 8]);
+      std::vector<int> c(static_cast<std::size_t>(n));
+      for (int& v : c) v = static_cast<int>(next() % 15);
+      codes.push_back(c);
+    }
+  }
+
+  long Lo(long i) const { return i < w ? 1 : i - w + 1; }
+  long Hi(long i) const { return i < n - w + 1 ? i + w - 1 : n; }
+
+  // The split-point maxima from the whole matrix, cell by cell as described.
+  std::vector<double> Reference(int lane) const {
+    const long d = shifts[static_cast<std::size_t>(lane)];
+    const std::vector<int>& H = codes[static_cast<std::size_t>(lane)];
+    std::vector<std::vector<double>> M(static_cast<std::size_t>(n + 1),
+                                       std::vector<double>(static_cast<std::size_t>(n + 1), -1e20));
+    M[0][0] = 0;
+    for (long i = 1; i <= w; ++i) {
+      M[0][i] = M[0][i - 1] + g;
+      M[i][0] = M[i - 1][0] + g;
+    }
+    for (long i = 1; i <= n; ++i)
+      for (long j = Lo(i); j <= Hi(i); ++j)
+        M[i][j] = std::max({M[i][j - 1] + g, M[i - 1][j] + g,
+                            M[i - 1][j - 1] + emission[static_cast<std::size_t>(
+                                                  (n - i) * kBandEmissionStride + H[n - j])]});
+    std::vector<double> best(static_cast<std::size_t>(n + 1), -1e20);
+    for (long L = 2; L <= n - maxIns - 1; ++L) {
+      const long lo = Lo(L);
+      long top = d > 0 ? L - 1 : L + d - 1;
+      if (d < 0 && L + d == lo - 1) top = lo - 1;
+      if (d < 0 && L + d < lo - 1) top = Hi(L);
+      double m = M[L][lo - 1];
+      for (long j = lo; j <= top; ++j) m = std::max(m, M[L][j]);
+      best[L] = m;
+    }
+    return best;
+  }
+};
+
+}  // namespace
+
+TEST(HetIndelBandTest, BandAndLanesEqualTheWholeMatrix) {
+  struct Shape {
+    long n, bandWidth, maxIns;
+  } shapes[] = {{5, 20, 0}, {6, 20, 2}, {19, 20, 3}, {20, 20, 3},
+                {21, 20, 0}, {45, 20, 30}, {120, 20, 30}, {64, 8, 5}};
+  unsigned seed = 1;
+  for (const Shape& shape : shapes) {
+    const long w = shape.n >= shape.bandWidth ? shape.bandWidth : shape.n - 2;
+    const Problem problem(shape.n, w, shape.maxIns, seed++);
+    HetIndelBand band;
+    band.Prepare(problem.n, w, problem.maxIns, problem.g);
+    band.emission = problem.emission.data();
+    const long n = problem.n;
+    std::vector<int> interleaved(static_cast<std::size_t>(n * kBandLanes));
+    for (long k = 0; k < n; ++k)
+      for (int s = 0; s < kBandLanes; ++s)
+        interleaved[static_cast<std::size_t>(k * kBandLanes + s)] =
+            problem.codes[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
+    std::vector<double> lanes(static_cast<std::size_t>((n + 1) * kBandLanes), 0.0);
+    band.Shifts(problem.shifts.data(), interleaved.data(), lanes.data());
+    for (int s = 0; s < kBandLanes; ++s) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " w " << w << " shift "
+                                      << problem.shifts[static_cast<std::size_t>(s)]);
+      const std::vector<double> reference = problem.Reference(s);
+      std::vector<double> one(static_cast<std::size_t>(n + 1), 0.0);
+      band.Shift(problem.shifts[static_cast<std::size_t>(s)],
+                 problem.codes[static_cast<std::size_t>(s)].data(), one.data());
+      for (long L = 2; L <= n - problem.maxIns - 1; ++L) {
+        EXPECT_EQ(one[static_cast<std::size_t>(L)], reference[static_cast<std::size_t>(L)]) << "L " << L;
+        EXPECT_EQ(Bits(lanes[static_cast<std::size_t>(L * kBandLanes + s)]),
+                  Bits(one[static_cast<std::size_t>(L)]))
+            << "L " << L;
+      }
+    }
+  }
+}
