@@ -21,8 +21,8 @@ void HetIndelBand::Prepare(long observations, long halfWidth, long insertions, d
   // A strip holds columns lo(i) - 1 .. hi(i) + 1, at most 2w + 1 of them;
   // row 0 holds columns 0 .. hi(1) + 1 <= w + 1.
   const std::size_t strip = 2 * static_cast<std::size_t>(w) + 2;
-  rows.resize(2 * strip * kBandLanes);
-  prefix.resize(strip * kBandLanes);
+  rows.resize(2 * strip * kBandMaxLanes);
+  prefix.resize(strip * kBandMaxLanes);
 }
 
 long HetIndelBand::SplitTop(long L, long d) const {
@@ -63,69 +63,56 @@ void HetIndelBand::Shift(long d, const int* codes, double* best) {
   }
 }
 
-namespace {
+// The side-by-side kernel for two instruction sets: SSE2 (every x86-64
+// processor, and the compiler's split of it elsewhere) and, on x86-64
+// processors that have it, AVX2.  Both do the same IEEE operations lane by
+// lane (no fused multiply-add), so they give the same numbers.
+static_assert(4 * 4 <= kBandMaxLanes, "a group of lanes fits the strips");
 
-// Two lanes in one vector register (SSE2, which every x86-64 processor has;
-// elsewhere the compiler splits it).  A group of lanes is kPairs of them.
-typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-constexpr int kPairs = kBandLanes / 2;
+namespace lanes_sse2 {
+typedef double Vec __attribute__((vector_size(2 * sizeof(double))));
+constexpr int kWidth = 2;
+#include "detect/het_indel_band_lanes.inc"
+}  // namespace lanes_sse2
 
-inline Pair Load(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VARISIFT_BAND_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace lanes_avx2 {
+typedef double Vec __attribute__((vector_size(4 * sizeof(double))));
+constexpr int kWidth = 4;
+#include "detect/het_indel_band_lanes.inc"
+}  // namespace lanes_avx2
+#pragma GCC pop_options
+#endif
+
+bool HetIndelBand::WideLanes() {
+#ifdef VARISIFT_BAND_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
 }
-inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
-// Lane by lane what std::max(a, b) gives: b when a < b, else a.
-inline Pair Max(Pair a, Pair b) { return a < b ? b : a; }
 
-}  // namespace
+int HetIndelBand::Lanes(bool wide) {
+#ifdef VARISIFT_BAND_AVX2
+  if (wide && WideLanes()) return lanes_avx2::kLanes;
+#endif
+  (void)wide;
+  return lanes_sse2::kLanes;
+}
 
-void HetIndelBand::Shifts(const long* shifts, const int* codes, double* best) {
-  constexpr int K = kBandLanes;
-  const std::size_t strip = (2 * static_cast<std::size_t>(w) + 2) * K;
-  double* prev = rows.data();
-  double* cur = prev + strip;
-  long prevBase = 0;
-  const long first = std::min(Hi(1) + 1, n);
-  for (long j = 0; j <= first; ++j)
-    for (int s = 0; s < K; ++s) prev[j * K + s] = j <= w ? edge[static_cast<std::size_t>(j)] : kOutside;
-  const long lastKept = n - maxIns - 1;
-  const Pair gap = {g, g};
-  for (long i = 1; i <= n; ++i) {
-    const long lo = Lo(i), hi = Hi(i), base = lo - 1;
-    const double* e = emission + (n - i) * kBandEmissionStride;
-    const double* up = prev - prevBase * K;
-    double* row = cur - base * K;
-    double* top = prefix.data() - base * K;
-    const double start = lo == 1 && i <= w ? edge[static_cast<std::size_t>(i)] : kOutside;
-    Pair left[kPairs], running[kPairs];
-    for (int q = 0; q < kPairs; ++q) {
-      left[q] = running[q] = Pair{start, start};
-      Store(row + base * K + 2 * q, left[q]);
-      Store(top + base * K + 2 * q, running[q]);
-    }
-    for (long j = lo; j <= hi; ++j) {
-      const int* c = codes + (n - j) * K;
-      const double* u0 = up + (j - 1) * K;
-      const double* u1 = up + j * K;
-      for (int q = 0; q < kPairs; ++q) {
-        const Pair emitted = {e[c[2 * q]], e[c[2 * q + 1]]};
-        const Pair diagonal = Load(u0 + 2 * q) + emitted;
-        const Pair above = Load(u1 + 2 * q) + gap;
-        left[q] = Max(left[q] + gap, Max(above, diagonal));
-        running[q] = Max(running[q], left[q]);
-        Store(row + j * K + 2 * q, left[q]);
-        Store(top + j * K + 2 * q, running[q]);
-      }
-    }
-    if (hi + 1 <= n)
-      for (int s = 0; s < K; ++s) row[(hi + 1) * K + s] = kOutside;
-    if (i >= 2 && i <= lastKept)
-      for (int s = 0; s < K; ++s) best[i * K + s] = top[SplitTop(i, shifts[s]) * K + s];
-    std::swap(prev, cur);
-    prevBase = base;
+void HetIndelBand::Shifts(bool wide, const long* shifts, const int* codes, double* best) {
+#ifdef VARISIFT_BAND_AVX2
+  if (wide && WideLanes()) {
+    lanes_avx2::RunShifts(*this, shifts, codes, best);
+    return;
   }
+#endif
+  (void)wide;
+  lanes_sse2::RunShifts(*this, shifts, codes, best);
 }
 
 }  // namespace Varisift

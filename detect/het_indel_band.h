@@ -22,8 +22,9 @@ namespace Varisift {
 
 // Emission rows hold one value per mixture code, padded to this stride.
 constexpr long kBandEmissionStride = 16;
-// Shifts run side by side in groups of this many lanes.
-constexpr int kBandLanes = 8;
+// Shifts run side by side in groups of HetIndelBand::Lanes() lanes, at most
+// this many.
+constexpr int kBandMaxLanes = 16;
 
 struct HetIndelBand {
   long n = 0;                   // observations
@@ -47,9 +48,18 @@ struct HetIndelBand {
   // best[L] for L = 2 .. n - maxIns - 1 becomes the split-point maximum of
   // row L (the largest M[L][j] for j = lo(L) - 1 .. SplitTop(L, d)).
   void Shift(long d, const int* codes, double* best);
-  // kBandLanes shifts at once: shifts[s] for lane s, codes[k * kBandLanes + s]
-  // the code of observation k in lane s, best[L * kBandLanes + s] as above.
-  void Shifts(const long* shifts, const int* codes, double* best);
+  // Lanes() shifts at once: shifts[s] for lane s, codes[k * Lanes() + s]
+  // the code of observation k in lane s, best[L * Lanes() + s] as above.
+  // The wide kernel (AVX2) runs where the processor has it.
+  void Shifts(const long* shifts, const int* codes, double* best) {
+    Shifts(WideLanes(), shifts, codes, best);
+  }
+  static int Lanes() { return Lanes(WideLanes()); }
+  // The same with the kernel chosen: wide (AVX2, 16 lanes, only where
+  // WideLanes() holds) or portable (SSE2 or plain code, 8 lanes).
+  void Shifts(bool wide, const long* shifts, const int* codes, double* best);
+  static int Lanes(bool wide);
+  static bool WideLanes();
 };
 
 }  // namespace Varisift

@@ -195,8 +195,9 @@ void Sequence::TestHetIndel(long start, long end, const TextSequence& consensus,
     work.letters[static_cast<std::size_t>(t)] = static_cast<int>(
         std::find(kLetters, kLetters + 5, work.extended[static_cast<std::size_t>(t)]) - kLetters);
   const int* E = work.letters.data() + maxIns;  // E[k] = letter of observation k
-  work.codes.resize(static_cast<std::size_t>(n * kBandLanes));
-  work.best.assign(static_cast<std::size_t>((n + 1) * kBandLanes), -1e20);
+  const int K = HetIndelBand::Lanes();
+  work.codes.resize(static_cast<std::size_t>(n * K));
+  work.best.assign(static_cast<std::size_t>((n + 1) * K), -1e20);
   // The shifts -maxIns .. maxDel without 0, in groups of lanes; the lanes of
   // the last group beyond the last shift repeat it and are not read.
   work.shifts.clear();
@@ -216,19 +217,19 @@ void Sequence::TestHetIndel(long start, long end, const TextSequence& consensus,
     }
   }
   long bestShift = 0;
-  for (long group = 0; group < shiftCount; group += kBandLanes) {
-    long lanes[kBandLanes];
-    for (int s = 0; s < kBandLanes; ++s)
+  for (long group = 0; group < shiftCount; group += K) {
+    long lanes[kBandMaxLanes];
+    for (int s = 0; s < K; ++s)
       lanes[s] = work.shifts[static_cast<std::size_t>(std::min(group + s, shiftCount - 1))];
     for (long k = 0; k < n; ++k)
-      for (int s = 0; s < kBandLanes; ++s)
-        work.codes[static_cast<std::size_t>(k * kBandLanes + s)] = mixture[E[k]][E[k + lanes[s]]];
+      for (int s = 0; s < K; ++s)
+        work.codes[static_cast<std::size_t>(k * K + s)] = mixture[E[k]][E[k + lanes[s]]];
     band.Shifts(lanes, work.codes.data(), work.best.data());
-    for (int s = 0; s < kBandLanes && group + s < shiftCount; ++s) {
+    for (int s = 0; s < K && group + s < shiftCount; ++s) {
       const long d = lanes[s];
       for (long p = maxIns + 1; p <= n - 2; ++p) {
         const long downstream = n - p;
-        const double m = work.best[static_cast<std::size_t>(downstream * kBandLanes + s)];
+        const double m = work.best[static_cast<std::size_t>(downstream * K + s)];
         double total;
         if (d > 0) {
           total = work.prefix[static_cast<std::size_t>(p - 1)] + m;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct Problem {
     for (double& e : emission) e = next() % 7 == 0 ? 0.0 : -static_cast<double>(next()) / 6553.6;
     // Shifts of both signs, including insertions longer than some rows.
     const long pattern[] = {-maxIns - 1, -7, -3, -1, 1, 2, 9, 30};
-    for (int s = 0; s < kBandLanes; ++s) {
+    for (int s = 0; s < kBandMaxLanes; ++s) {
       shifts.push_back(pattern[s % 8]);
       std::vector<int> c(static_cast<std::size_t>(n));
       for (int& v : c) v = static_cast<int>(next() % 15);
@@ -94,26 +95,38 @@ TEST(HetIndelBandTest, BandAndLanesEqualTheWholeMatrix) {
     band.Prepare(problem.n, w, problem.maxIns, problem.g);
     band.emission = problem.emission.data();
     const long n = problem.n;
-    std::vector<int> interleaved(static_cast<std::size_t>(n * kBandLanes));
-    for (long k = 0; k < n; ++k)
-      for (int s = 0; s < kBandLanes; ++s)
-        interleaved[static_cast<std::size_t>(k * kBandLanes + s)] =
-            problem.codes[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
-    std::vector<double> lanes(static_cast<std::size_t>((n + 1) * kBandLanes), 0.0);
-    band.Shifts(problem.shifts.data(), interleaved.data(), lanes.data());
-    for (int s = 0; s < kBandLanes; ++s) {
+    // The one-shift band against the whole matrix.
+    std::vector<std::vector<double>> one;
+    for (int s = 0; s < kBandMaxLanes; ++s) {
       SCOPED_TRACE(testing::Message() << "n " << n << " w " << w << " shift "
                                       << problem.shifts[static_cast<std::size_t>(s)]);
       const std::vector<double> reference = problem.Reference(s);
-      std::vector<double> one(static_cast<std::size_t>(n + 1), 0.0);
+      one.emplace_back(static_cast<std::size_t>(n + 1), 0.0);
       band.Shift(problem.shifts[static_cast<std::size_t>(s)],
-                 problem.codes[static_cast<std::size_t>(s)].data(), one.data());
-      for (long L = 2; L <= n - problem.maxIns - 1; ++L) {
-        EXPECT_EQ(one[static_cast<std::size_t>(L)], reference[static_cast<std::size_t>(L)]) << "L " << L;
-        EXPECT_EQ(Bits(lanes[static_cast<std::size_t>(L * kBandLanes + s)]),
-                  Bits(one[static_cast<std::size_t>(L)]))
+                 problem.codes[static_cast<std::size_t>(s)].data(), one.back().data());
+      for (long L = 2; L <= n - problem.maxIns - 1; ++L)
+        EXPECT_EQ(one.back()[static_cast<std::size_t>(L)], reference[static_cast<std::size_t>(L)])
             << "L " << L;
+    }
+    // Each lane kernel this processor runs against the one-shift band, bit for bit.
+    for (bool wide : {false, true}) {
+      if (wide && !HetIndelBand::WideLanes()) {
+        std::printf("no AVX2 here: the wide lanes are not checked\n");
+        continue;
       }
+      const int K = HetIndelBand::Lanes(wide);
+      std::vector<int> interleaved(static_cast<std::size_t>(n * K));
+      for (long k = 0; k < n; ++k)
+        for (int s = 0; s < K; ++s)
+          interleaved[static_cast<std::size_t>(k * K + s)] =
+              problem.codes[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
+      std::vector<double> lanes(static_cast<std::size_t>((n + 1) * K), 0.0);
+      band.Shifts(wide, problem.shifts.data(), interleaved.data(), lanes.data());
+      for (int s = 0; s < K; ++s)
+        for (long L = 2; L <= n - problem.maxIns - 1; ++L)
+          EXPECT_EQ(Bits(lanes[static_cast<std::size_t>(L * K + s)]),
+                    Bits(one[static_cast<std::size_t>(s)][static_cast<std::size_t>(L)]))
+              << "n " << n << (wide ? " wide" : " portable") << " lane " << s << " L " << L;
     }
   }
 }
