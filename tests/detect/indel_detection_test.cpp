@@ -27,10 +27,11 @@ const char kConsensus[] =
 
 // Individual a carries the given indel statement; b, c and d are clean; one
 // forward and one reverse read each over the whole contig.  As in real POLY
-// files, only some clean bases show a secondary peak.
-std::string Project(const std::string& indel) {
-  return std::string("seed 3\nproject indel\nsecondaries 0.2\ncontig ctg1\nconsensus ") + kConsensus +
-         "\nindividual a\n" + indel + "\nindividual b\nindividual c\nindividual d\n";
+// files, only some clean bases show a secondary peak.  `consensus` replaces
+// kConsensus.
+std::string Project(const std::string& indel, const std::string& consensus = kConsensus) {
+  return "seed 3\nproject indel\nsecondaries 0.2\ncontig ctg1\nconsensus " + consensus + "\nindividual a\n" +
+         indel + "\nindividual b\nindividual c\nindividual d\n";
 }
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -158,6 +159,43 @@ TEST(IndelDetection, DataDumpIsTheSameInBothPipelinesWithTheCoverageCounted) {
     const size_t table = out.find("posn indelLen msatPosn start end cardinality dbmsatPosn llr seqllr fracNR\n");
     ASSERT_NE(table, std::string::npos);
     EXPECT_GT(table, out.find("seqName"));
+  }
+}
+
+TEST(IndelDetection, ARepeatCutsTheSearchAndVoidsForwardCallsWithin60OfIt) {
+  // Ten A at 100..109: a run of one base always cuts.  A forward read's first
+  // segment (up to 99) holds no call, so its whole extent is searched; the
+  // call stands 140 positions behind the repeat and is voided 40 behind it.
+  // A reverse read reads the segment behind the repeat first, and a call
+  // there stands whatever the repeat's distance.
+  std::string consensus = kConsensus;
+  consensus.replace(99, 10, "AAAAAAAAAA");
+  const struct {
+    long position;
+    bool forwardStands;
+  } cases[] = {{250, true}, {150, false}};
+  for (const auto& c : cases) {
+    testkit::TempDir dir;
+    MakeProject(dir, Project("hetindel del " + std::to_string(c.position) + " 10", consensus));
+    const testkit::RunResult run = Succeeds(dir, {"-indel", "-idat", "-update", "off"});
+    EXPECT_NE(run.out.find("99         109        1         \n"), std::string::npos) << run.out.substr(0, 2000);
+    const auto rows = DataRows(run.out);
+    ASSERT_TRUE(rows.count("ctg1_a_1_F") && rows.count("ctg1_a_2_R")) << run.out;
+    const std::vector<std::string>& forward = rows.at("ctg1_a_1_F");
+    const std::vector<std::string>& reverse = rows.at("ctg1_a_2_R");
+    // start, end, msatPosn; indelPosn at 9, msDist at 20.
+    EXPECT_EQ(forward[1] + " " + forward[2] + " " + forward[3], "5 400 99") << c.position;
+    EXPECT_EQ(std::atof(forward[5].c_str()) > -1.0, c.forwardStands) << c.position;
+    EXPECT_EQ(std::atol(forward[20].c_str()) > 60, c.forwardStands) << c.position;
+    if (!c.forwardStands) {
+      EXPECT_EQ(forward[5], "-7") << c.position;
+      EXPECT_EQ(forward[9], "0") << c.position;
+    }
+    EXPECT_EQ(reverse[1] + " " + reverse[3], "111 -1") << c.position;  // the segment behind the repeat
+    EXPECT_GT(std::atof(reverse[5].c_str()), -1.0) << c.position;
+    const std::vector<Locus> loci = Loci(run.out, "ctg1");
+    ASSERT_EQ(loci.size(), 1u) << c.position;
+    EXPECT_LE(std::labs(loci[0].posn - c.position), 8) << c.position;
   }
 }
 
