@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,6 +87,63 @@ TEST(NavFiles, OneRegionPerSiteWithTheReportsPositionsAndRanks) {
     EXPECT_NE(expected, "");
     EXPECT_EQ(WithoutTitle(testkit::ReadFile(project + "/edit_dir/varisift.nav")), expected);
   }
+}
+
+// One indel region per INDELPOLY line of the text report, in its order:
+// the contig, a read called heterozygous for the indel there, the locus
+// position twice, and the indel length, the read score and the locus score
+// (the fixture has no repeat, so nothing follows the last blank).
+TEST(NavFiles, OneIndelRegionPerLocusOfTheReport) {
+  testkit::TempDir dir;
+  const std::string project = Generate(dir, kReportTests + "/fixtures/indel.fixture");
+  const testkit::RunResult run = RunVarisift(dir, project, {"-source", "/_", "-indel", "-inav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream report(run.out);
+  std::string line, contig, block;
+  bool nameNext = false;
+  std::vector<std::string> loci;                 // "contig posn length score"
+  std::map<std::string, std::string> carriers;  // "contig posn" -> reads with +-, blank-separated
+  while (std::getline(report, line)) {
+    if (nameNext) {
+      contig = line;
+      nameNext = false;
+    } else if (line == "BEGIN_CONTIG") {
+      nameNext = true;
+    } else if (line.compare(0, 6, "BEGIN_") == 0 || line.compare(0, 4, "END_") == 0) {
+      block = line;
+    } else if (block == "BEGIN_INDELPOLY") {
+      std::istringstream words(line);
+      std::string posn, start, end, length, score;
+      words >> posn >> start >> end >> length >> score;
+      loci.push_back(contig + ' ' + posn + ' ' + length + ' ' + score);
+    } else if (block == "BEGIN_INDELGENOTYPE" && line.find(" +- ") != std::string::npos) {
+      std::istringstream words(line);
+      std::string posn, indelPosn, length, read;
+      words >> posn >> indelPosn >> length >> read;
+      carriers[contig + ' ' + posn] += read + ' ';
+    }
+  }
+  ASSERT_EQ(loci.size(), 2u) << run.out;
+  const std::regex region(
+      "\nBEGIN_REGION\nTYPE: READ\nCONTIG: (\\S+)\nREAD: (\\S+)\nUNPADDED_CONS_POS: "
+      "([0-9]+) \\3\nCOMMENT: ([0-9]+) [0-9]+ ([0-9]+) \nEND_REGION\n");
+  const std::string nav = WithoutTitle(testkit::ReadFile(project + "/edit_dir/indel.nav"));
+  auto at = std::sregex_iterator(nav.begin(), nav.end(), region);
+  size_t matched = 0, length = 0;
+  for (const std::string& locus : loci) {
+    SCOPED_TRACE(locus);
+    ASSERT_NE(at, std::sregex_iterator()) << nav;
+    const std::smatch& m = *at;
+    EXPECT_EQ(m.position(0), static_cast<long>(length)) << nav;  // nothing between regions
+    length += m.length(0);
+    EXPECT_EQ(m[1].str() + ' ' + m[3].str() + ' ' + m[4].str() + ' ' + m[5].str(), locus);
+    EXPECT_NE(carriers[m[1].str() + ' ' + m[3].str()].find(m[2].str() + ' '), std::string::npos)
+        << m[2].str() << " is no carrier";
+    ++matched;
+    ++at;
+  }
+  EXPECT_EQ(matched, loci.size());
+  EXPECT_EQ(length, nav.size()) << nav;
 }
 
 // A project whose ACE file has no contig.

@@ -101,6 +101,8 @@ TEST(XmlReport, ParsesToWhatTheTextReportHolds) {
        {"-source", "/_", "-ms", "x", "-lomem", "off", "-rank", "-ref", "-flanking", "4"}},
       {"/fixtures/tagged.fixture", {"-source", "/_", "-ms", "-block", "-GENOTYPE", "-COVERAGE"}},
       {"/fixtures/markup.fixture", {"-source", "/_"}},
+      // Indel loci in the text report only; the XML's marked_indel block is empty.
+      {"/fixtures/indel.fixture", {"-source", "/_", "-indel"}},
       {"", {"-source", "/_"}},
   };
   bool realProjectRun = false;
