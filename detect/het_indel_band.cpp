@@ -63,56 +63,91 @@ void HetIndelBand::Shift(long d, const int* codes, double* best) {
   }
 }
 
-// The side-by-side kernel for two instruction sets: SSE2 (every x86-64
-// processor, and the compiler's split of it elsewhere) and, on x86-64
-// processors that have it, AVX2.  Both do the same IEEE operations lane by
-// lane (no fused multiply-add), so they give the same numbers.
-static_assert(4 * 4 <= kBandMaxLanes, "a group of lanes fits the strips");
+// The lane kernels.  Portable and AVX2 look each emission up in memory;
+// AVX-512 holds the emission row (16 doubles) in two registers and picks
+// eight lanes' emissions out of them with one permutation.
+static_assert(4 * 8 <= kBandMaxLanes, "a group of lanes fits the strips");
+static_assert(kBandEmissionStride == 16, "an emission row fills two 8-double registers");
 
-namespace lanes_sse2 {
+namespace lanes_portable {
 typedef double Vec __attribute__((vector_size(2 * sizeof(double))));
 constexpr int kWidth = 2;
+inline const double* Emissions(const double* e) { return e; }
+inline Vec Emitted(const double* e, const int* c) { return Vec{e[c[0]], e[c[1]]}; }
 #include "detect/het_indel_band_lanes.inc"
-}  // namespace lanes_sse2
+}  // namespace lanes_portable
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VARISIFT_BAND_AVX2 1
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VARISIFT_BAND_X86 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace lanes_avx2 {
 typedef double Vec __attribute__((vector_size(4 * sizeof(double))));
 constexpr int kWidth = 4;
+inline const double* Emissions(const double* e) { return e; }
+inline Vec Emitted(const double* e, const int* c) { return Vec{e[c[0]], e[c[1]], e[c[2]], e[c[3]]}; }
 #include "detect/het_indel_band_lanes.inc"
 }  // namespace lanes_avx2
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace lanes_avx512 {
+typedef double Vec __attribute__((vector_size(8 * sizeof(double))));
+typedef long long Index __attribute__((vector_size(8 * sizeof(long long))));
+typedef int Codes __attribute__((vector_size(8 * sizeof(int))));
+constexpr int kWidth = 8;
+struct Row {
+  Vec low, high;  // codes 0..7 and 8..15
+};
+inline Row Emissions(const double* e) {
+  Row row;
+  std::memcpy(&row.low, e, sizeof row.low);
+  std::memcpy(&row.high, e + 8, sizeof row.high);
+  return row;
+}
+inline Vec Emitted(const Row& row, const int* c) {
+  Codes codes;
+  std::memcpy(&codes, c, sizeof codes);
+  return __builtin_shuffle(row.low, row.high, __builtin_convertvector(codes, Index));
+}
+#include "detect/het_indel_band_lanes.inc"
+}  // namespace lanes_avx512
+#pragma GCC pop_options
 #endif
 
-bool HetIndelBand::WideLanes() {
-#ifdef VARISIFT_BAND_AVX2
+bool HetIndelBand::Runs(Kernel kernel) {
+#ifdef VARISIFT_BAND_X86
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-#else
-  return false;
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  if (kernel == kAvx2) return avx2;
+  if (kernel == kAvx512) return avx512;
 #endif
+  return kernel == kPortable;
 }
 
-int HetIndelBand::Lanes(bool wide) {
-#ifdef VARISIFT_BAND_AVX2
-  if (wide && WideLanes()) return lanes_avx2::kLanes;
-#endif
-  (void)wide;
-  return lanes_sse2::kLanes;
+HetIndelBand::Kernel HetIndelBand::Fastest() {
+  if (Runs(kAvx512)) return kAvx512;
+  if (Runs(kAvx2)) return kAvx2;
+  return kPortable;
 }
 
-void HetIndelBand::Shifts(bool wide, const long* shifts, const int* codes, double* best) {
-#ifdef VARISIFT_BAND_AVX2
-  if (wide && WideLanes()) {
-    lanes_avx2::RunShifts(*this, shifts, codes, best);
-    return;
-  }
+int HetIndelBand::Lanes(Kernel kernel) {
+#ifdef VARISIFT_BAND_X86
+  if (kernel == kAvx512 && Runs(kAvx512)) return lanes_avx512::kLanes;
+  if (kernel == kAvx2 && Runs(kAvx2)) return lanes_avx2::kLanes;
 #endif
-  (void)wide;
-  lanes_sse2::RunShifts(*this, shifts, codes, best);
+  (void)kernel;
+  return lanes_portable::kLanes;
+}
+
+void HetIndelBand::Shifts(Kernel kernel, const long* shifts, const int* codes, double* best) {
+#ifdef VARISIFT_BAND_X86
+  if (kernel == kAvx512 && Runs(kAvx512)) return lanes_avx512::RunShifts(*this, shifts, codes, best);
+  if (kernel == kAvx2 && Runs(kAvx2)) return lanes_avx2::RunShifts(*this, shifts, codes, best);
+#endif
+  (void)kernel;
+  lanes_portable::RunShifts(*this, shifts, codes, best);
 }
 
 }  // namespace Varisift

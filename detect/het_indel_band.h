@@ -24,7 +24,7 @@ namespace Varisift {
 constexpr long kBandEmissionStride = 16;
 // Shifts run side by side in groups of HetIndelBand::Lanes() lanes, at most
 // this many.
-constexpr int kBandMaxLanes = 16;
+constexpr int kBandMaxLanes = 32;
 
 struct HetIndelBand {
   long n = 0;                   // observations
@@ -48,18 +48,23 @@ struct HetIndelBand {
   // best[L] for L = 2 .. n - maxIns - 1 becomes the split-point maximum of
   // row L (the largest M[L][j] for j = lo(L) - 1 .. SplitTop(L, d)).
   void Shift(long d, const int* codes, double* best);
+  // The lane kernels, each four vector registers of lanes wide: portable
+  // (SSE2 or the compiler's plain code, 8 lanes), AVX2 (16 lanes) and
+  // AVX-512 (32 lanes, the emissions looked up inside registers).  All do the
+  // same IEEE operations lane by lane, so they give the same numbers.
+  enum Kernel { kPortable, kAvx2, kAvx512 };
+  static bool Runs(Kernel kernel);  // the processor has what the kernel needs
+  static Kernel Fastest();          // the widest kernel that runs here
+  static int Lanes(Kernel kernel);
+
   // Lanes() shifts at once: shifts[s] for lane s, codes[k * Lanes() + s]
   // the code of observation k in lane s, best[L * Lanes() + s] as above.
-  // The wide kernel (AVX2) runs where the processor has it.
   void Shifts(const long* shifts, const int* codes, double* best) {
-    Shifts(WideLanes(), shifts, codes, best);
+    Shifts(Fastest(), shifts, codes, best);
   }
-  static int Lanes() { return Lanes(WideLanes()); }
-  // The same with the kernel chosen: wide (AVX2, 16 lanes, only where
-  // WideLanes() holds) or portable (SSE2 or plain code, 8 lanes).
-  void Shifts(bool wide, const long* shifts, const int* codes, double* best);
-  static int Lanes(bool wide);
-  static bool WideLanes();
+  static int Lanes() { return Lanes(Fastest()); }
+  // The same with a kernel that Runs.
+  void Shifts(Kernel kernel, const long* shifts, const int* codes, double* best);
 };
 
 }  // namespace Varisift

@@ -186,7 +186,9 @@ void Sequence::TestHetIndel(long start, long end, const TextSequence& consensus,
       char a = kLetters[x], b = kLetters[y];
       if (a == b) b = 'N';
       if (b < a) std::swap(a, b);
-      mixture[x][y] = IndelLogProbTables::MixtureCodeIndex(a, b);
+      const int code = IndelLogProbTables::MixtureCodeIndex(a, b);
+      // The emission rows' spare last entry holds 0.0, the value of an absent code.
+      mixture[x][y] = code < 0 ? static_cast<int>(kBandEmissionStride) - 1 : code;
     }
   }
   const long extendedLength = static_cast<long>(work.extended.size());

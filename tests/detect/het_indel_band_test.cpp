@@ -109,24 +109,25 @@ TEST(HetIndelBandTest, BandAndLanesEqualTheWholeMatrix) {
             << "L " << L;
     }
     // Each lane kernel this processor runs against the one-shift band, bit for bit.
-    for (bool wide : {false, true}) {
-      if (wide && !HetIndelBand::WideLanes()) {
-        std::printf("no AVX2 here: the wide lanes are not checked\n");
+    for (HetIndelBand::Kernel kernel :
+         {HetIndelBand::kPortable, HetIndelBand::kAvx2, HetIndelBand::kAvx512}) {
+      if (!HetIndelBand::Runs(kernel)) {
+        std::printf("kernel %d does not run on this processor: not checked\n", kernel);
         continue;
       }
-      const int K = HetIndelBand::Lanes(wide);
+      const int K = HetIndelBand::Lanes(kernel);
       std::vector<int> interleaved(static_cast<std::size_t>(n * K));
       for (long k = 0; k < n; ++k)
         for (int s = 0; s < K; ++s)
           interleaved[static_cast<std::size_t>(k * K + s)] =
               problem.codes[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)];
       std::vector<double> lanes(static_cast<std::size_t>((n + 1) * K), 0.0);
-      band.Shifts(wide, problem.shifts.data(), interleaved.data(), lanes.data());
+      band.Shifts(kernel, problem.shifts.data(), interleaved.data(), lanes.data());
       for (int s = 0; s < K; ++s)
         for (long L = 2; L <= n - problem.maxIns - 1; ++L)
           EXPECT_EQ(Bits(lanes[static_cast<std::size_t>(L * K + s)]),
                     Bits(one[static_cast<std::size_t>(s)][static_cast<std::size_t>(L)]))
-              << "n " << n << (wide ? " wide" : " portable") << " lane " << s << " L " << L;
+              << "n " << n << " kernel " << kernel << " lane " << s << " L " << L;
     }
   }
 }
