@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "detect/het_indel_results.h"
 #include "detect/indel_log_prob_tables.h"
@@ -217,4 +218,41 @@ TEST(HetIndelTest, IntervalOutsideTheReadOrTheConsensusMakesNoCall) {
   HetRead h(400, 200, 5, false);
   h.read->ReleaseTraceInput();
   EXPECT_EQ(h.Test(40, 360).pIndel, -1e20);
+}
+
+TEST(HetIndelTest, EqualTotalsKeepTheFirstShiftAndSplitPoint) {
+  // With every emission 0.0 the diagonal scores 0.  A deletion's split
+  // point stops one column short of it (one gap, ln 0.05); an insertion
+  // longer than the band's half-width (20) takes the whole band row, so
+  // every insertion of 21 .. 30 bases ties at 0 at every split point: the
+  // longest insertion and the first split point (maxIns + 1) stand.  An
+  // observed code absent from the tables (a secondary call equal to the
+  // primary call) gives the same: every lookup adds 0.0.
+  const std::vector<double> zeros(IndelLogProbTables::kIndelValues, 0.0);
+  const IndelLogProbTables zeroTables(zeros.data(), zeros.data());
+  HetRead clean(400, 0, 0, false);
+  HetRead same(400, 0, 0, false);
+  for (long u = 1; u <= 400; ++u)
+    same.read->polySecondaryCalls[static_cast<std::size_t>(u)] = same.read->primaryCalls[u];
+  struct Case {
+    const char* what;
+    HetRead& h;
+    const IndelLogProbTables tables;
+  } cases[] = {{"zero tables", clean, zeroTables}, {"absent observed codes", same, IndelLogProbTables()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HetIndelResults r;
+    std::map<char, double> sums;
+    std::map<char, long> counts;
+    c.h.read->TestHetIndel(40, 360, c.h.mini.contig.consensus, r, c.tables, 30, 30, false, sums,
+                           counts, -1.0, 20, 0.05);
+    EXPECT_EQ(r.pNonIndel, 0.0);
+    EXPECT_EQ(r.pIndel, 0.0);
+    EXPECT_EQ(r.pIndelIR, 0.0);
+    EXPECT_EQ(r.indelLen, 30);
+    EXPECT_EQ(r.nSites, 319);            // observations at 40 .. 359
+    EXPECT_EQ(r.indelPosn, 40 + 31);     // observation maxIns + 1
+    EXPECT_EQ(r.downstreamLen, 320 - 31);
+    EXPECT_EQ(r.llr, -7.0);              // no gain over the no-indel model
+  }
 }
