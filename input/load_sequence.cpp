@@ -46,6 +46,40 @@ class ReaderCloser {
   FileReader& reader_;
 };
 
+// While updating, the PHD file's bytes are kept as the reader reads them, so
+// that its rewrite needs no second reading of the file.  Only a complete copy
+// is kept: one that holds as many bytes as the file had when it was opened.
+class PhdTextCapture {
+ public:
+  PhdTextCapture(FileReader& reader, Sequence& read, bool active) : reader_(reader), read_(read) {
+    std::string().swap(read_.phdText);
+    if (active) reader_.capture = &read_.phdText;
+  }
+  ~PhdTextCapture() {
+    if (reader_.capture != nullptr) Drop();
+  }
+  // Reads the rest of the file into the copy and ends the capture.
+  void Finish() {
+    if (reader_.capture == nullptr) return;
+    reader_.SkipLines(-1);
+    const bool complete = !reader_.stream.bad() && reader_.Size() >= 0 &&
+                          static_cast<long long>(read_.phdText.size()) == reader_.Size();
+    if (complete) {
+      reader_.capture = nullptr;
+    } else {
+      Drop();
+    }
+  }
+
+ private:
+  void Drop() {
+    reader_.capture = nullptr;
+    std::string().swap(read_.phdText);
+  }
+  FileReader& reader_;
+  Sequence& read_;
+};
+
 // Whether the line begins with the keyword (a string literal, so its length
 // is known here and no per-line strlen is needed).
 template <std::size_t N>
@@ -461,6 +495,12 @@ void LoadSteps(Files& files, Contig& contig, Sequence& read, Str& path) {
   ReaderCloser closer(files.reader);
   path = files.phdDir;
   path.Append(read.phdFileName);
+  // Only the streaming run without indel detection rewrites a PHD file
+  // while its read is held (at the read's release).
+  const Parameters* settings = files.parameters;
+  const bool rewriteWhileHeld =
+      files.updateFiles && settings != nullptr && settings->lowMemory && !settings->indelSearch;
+  PhdTextCapture capture(files.reader, read, rewriteWhileHeld);
   if (!IsBareFileName(read.phdFileName) || !files.reader.Open(path)) {
     ReportUnopenable(path);
     read.valid = false;
@@ -468,6 +508,7 @@ void LoadSteps(Files& files, Contig& contig, Sequence& read, Str& path) {
   }
   if (files.verbosity > 1) std::cerr << "    Reading file " << path << std::endl;
   ReadPhdFile(files, contig, read, path);
+  capture.Finish();
   closer.Close();
 
   path = files.polyDir;

@@ -37,6 +37,7 @@ FileReader::FileReader()
       blockIndex(0),
       lineCount(0),
       endOfInput(false),
+      capture(nullptr),
       fileSize(-1) {
   // The reader does its own buffering: every block is one read request.
   stream.rdbuf()->pubsetbuf(nullptr, 0);
@@ -93,6 +94,7 @@ void FileReader::ReadBlock() {
     got = stream.gcount();
   }
   ++blockIndex;
+  if (capture != nullptr && got > 0) capture->append(buffer.get(), static_cast<std::size_t>(got));
   endOfInput = got == 0 || got < bufferSize;
   cursor = buffer.get();
   end = cursor + got;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "lib/str.h"
 
@@ -33,6 +34,7 @@ class FileReader {
   std::int32_t blockIndex;        // the block held starts at blockIndex * bufferSize
   std::int32_t lineCount;         // line ends consumed by the line reads since Open
   bool endOfInput;                // the last block read came back short
+  std::string* capture;           // when set, every block read is appended to it
 
   FileReader();  // 1024-byte blocks, no file open
   ~FileReader();

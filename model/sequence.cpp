@@ -366,6 +366,7 @@ void Sequence::Release() {
     }
   }
   ReleaseTraceInput();
+  std::string().swap(phdText);
   ReleaseVec(secondaryAmplitude);
   if (!lociFollow) {
     std::vector<char>().swap(qualities);

@@ -77,6 +77,8 @@ class Sequence {
   std::string name;              // read name
   std::streampos aceRecordPosition;  // ACE file position of the line after the RD line
   Str phdFileName;               // PHD file name from the DS line (in the PHD directory)
+  std::string phdText;           // the PHD file's bytes as read at load, kept for its rewrite
+                                 // while -update is on and the read is held; else empty
   long unpaddedLength;           // L
   long paddedLength;             // P
   std::vector<long> paddedToUnpadded;  // P entries by padded index (contig order)

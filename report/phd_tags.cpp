@@ -40,6 +40,15 @@ std::string Word(const std::string& line, int n) {
   return std::string();
 }
 
+// Reads a text held in memory as a stream.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string& text) {
+    char* begin = &text[0];
+    setg(begin, begin, begin + text.size());
+  }
+};
+
 template <class T>
 bool InBounds(const OffsetVec<T>& v, long i) {
   return i >= v.Lo() && i <= v.Hi();
@@ -306,15 +315,26 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
 
   Str path = phdDir;
   path.Append(read.phdFileName);
-  std::ifstream in(path.data, std::ios::in | std::ios::binary);
-  if (!in.is_open()) {
-    std::cerr << "Could not open file `" << path << "' for reading" << std::endl;
-    throw std::exception();
+  // The file's bytes as read at load when the read still holds them, else
+  // the file itself.
+  std::string text;
+  text.swap(read.phdText);
+  TextBuffer held(text);
+  std::ifstream file;
+  if (text.empty()) {
+    file.open(path.data, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+      std::cerr << "Could not open file `" << path << "' for reading" << std::endl;
+      throw std::exception();
+    }
   }
+  std::istream in(text.empty() ? static_cast<std::streambuf*>(file.rdbuf()) : &held);
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path.data, TempStem()));
   std::ofstream out;
+  // The temporary file is new and empty: it is opened without truncation,
+  // which would also make the file system write it out when it is closed.
   if (replacement->Create()) {
-    out.open(replacement->TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+    out.open(replacement->TempPath().c_str(), std::ios::in | std::ios::out | std::ios::binary);
   }
   if (!out.is_open()) {
     std::cerr << "Could not open file `" << DirectoryOf(path.data) << TempStem() << "' for writing" << std::endl;

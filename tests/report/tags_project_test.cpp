@@ -111,6 +111,34 @@ TEST(TagsProject, TagsAreAddedAndARerunChangesOnlyTheirDates) {
   for (const auto& file : once) EXPECT_EQ(MaskDates(twice.at(file.first)), MaskDates(file.second)) << file.first;
 }
 
+// A PHD file many times the size of the loader's read buffer, with a long
+// trailing block of another program after END_SEQUENCE: its rewrite keeps
+// every byte before END_SEQUENCE and after it, whether it is made from the
+// bytes read at load (at the read's release) or from the file read again
+// (with indel detection, at the end of the contig).
+TEST(TagsProject, LargePhdFileIsRewrittenWithEveryByteKept) {
+  const std::vector<std::vector<std::string>> settings = {{"-source", "/_"}, {"-source", "/_", "-indel"}};
+  for (const auto& args : settings) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, kProject);
+    const std::string name = "phd_dir/ctg1_a_1_F.phd.1";
+    std::string trailer = "\nBEGIN_OTHER\n";
+    for (int i = 0; trailer.size() < 400000; ++i) trailer += "line " + std::to_string(i) + " of another program\n";
+    trailer += "END_OTHER\n";
+    const std::string original = testkit::ReadFile(project + "/" + name) + trailer;
+    testkit::WriteFile(project + "/" + name, original);
+    const testkit::RunResult run = Varisift(project, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string after = testkit::ReadFile(project + "/" + name);
+    const std::string::size_type end = original.rfind("END_SEQUENCE");
+    ASSERT_GT(after.size(), original.size()) << args.back();
+    EXPECT_EQ(after.substr(0, end), original.substr(0, end)) << args.back();
+    EXPECT_EQ(after.substr(after.size() - trailer.size() - 14), "\nEND_SEQUENCE\n" + trailer) << args.back();
+    EXPECT_EQ(ReadTags(after), "homozygoteGG@60-60 homozygoteTT@80-80 dataNeeded@1-4 dataNeeded@115-118 ")
+        << args.back();
+  }
+}
+
 TEST(TagsProject, KeepLeavesEachOldFileAsBackup) {
   testkit::TempDir dir;
   const std::string project = MakeProject(dir, kProject);
