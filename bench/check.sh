@@ -10,7 +10,8 @@
 # ../shared/data/projects (achlo and hetindel, when present), a project of
 # 20 achlo copies and the generated benchmark layouts (smaller than in
 # bench/run.sh).  Each is run by both programs in a fresh copy at the same
-# path, with -lomem on and off and -update on and off.  Compared: the exit
+# path, with -lomem on and off and -update on and off, and with -indel and
+# -update on in both modes.  Compared: the exit
 # status, the standard output and error (run time and build stamp masked),
 # every file of the project afterwards (run dates in the tags masked) and its
 # permission bits.
@@ -73,25 +74,25 @@ outcome() {
   sed -i -E "$masks" "$work/run.out/stdout" "$work/run.out/stderr"
 }
 failures=0
+settings=("-lomem on -update on" "-lomem on -update off" "-lomem off -update on" "-lomem off -update off"
+          "-lomem on -update on -indel" "-lomem off -update on -indel")
 for project in "${sources[@]}"; do
-  for lomem in on off; do
-    for update in on off; do
-      outcome "$reference" "$project" -lomem "$lomem" -update "$update"
-      rm -rf "$work/expected"
-      mv "$work/run.out" "$work/expected"
-      outcome "$varisift" "$project" -lomem "$lomem" -update "$update"
-      if diff -r "$work/expected" "$work/run.out" >"$work/diff"; then
-        echo "same      $project -lomem $lomem -update $update"
-      else
-        echo "DIFFERENT $project -lomem $lomem -update $update"
-        head -n 20 "$work/diff"
-        failures=$((failures + 1))
-      fi
-    done
+  for setting in "${settings[@]}"; do
+    outcome "$reference" "$project" $setting
+    rm -rf "$work/expected"
+    mv "$work/run.out" "$work/expected"
+    outcome "$varisift" "$project" $setting
+    if diff -r "$work/expected" "$work/run.out" >"$work/diff"; then
+      echo "same      $project $setting"
+    else
+      echo "DIFFERENT $project $setting"
+      head -n 20 "$work/diff"
+      failures=$((failures + 1))
+    fi
   done
 done
 if [ "$failures" -gt 0 ]; then
   echo "check: $failures runs differ" >&2
   exit 1
 fi
-echo "check: all ${#sources[@]} projects give the same results in all four settings"
+echo "check: all ${#sources[@]} projects give the same results in all ${#settings[@]} settings"
