@@ -12,7 +12,8 @@
 #   - varisift -lomem off -update off;
 #   - on the base project, both again with -indel (longest indel 30);
 #   - varisift streaming with -update on (last, as it rewrites the files);
-# recording elapsed seconds and peak resident memory (GNU time).  Then it
+# recording elapsed seconds (best of BENCH_REPEATS runs, default 3) and peak
+# resident memory (GNU time).  Then it
 # prints the ratios against the goals:
 #   - the streaming run at most 0.9x the plain pass on the real-shaped project;
 #   - -update on at most 1.5x -update off;
@@ -57,18 +58,24 @@ mkdir -p "$work/home"
 . "$root/bench/projects.sh"
 
 # measure NAME COMMAND...: runs the command in the project directory with
-# its output discarded; appends "NAME seconds peak-KiB" to the results.
+# its output discarded, $repeats times (the machine may be shared: the best
+# of the runs is the figure); appends "NAME seconds peak-KiB" to the results.
+repeats=${BENCH_REPEATS:-3}
 measure() {
-  local name=$1
+  local name=$1 best= kib= seconds k i
   shift
-  (cd "$project" && HOME=$work/home /usr/bin/time -f "%e %M" -o "$work/time" "$@" \
-     >/dev/null 2>"$work/stderr") || {
-    echo "bench: $name failed:" >&2
-    cat "$work/stderr" >&2
-    exit 1
-  }
-  read -r seconds kib <"$work/time"
-  echo "$name $seconds $kib" >>"$work/results"
+  for ((i = 0; i < repeats; i++)); do
+    (cd "$project" && HOME=$work/home /usr/bin/time -f "%e %M" -o "$work/time" "$@" \
+       >/dev/null 2>"$work/stderr") || {
+      echo "bench: $name failed:" >&2
+      cat "$work/stderr" >&2
+      exit 1
+    }
+    read -r seconds k <"$work/time"
+    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$seconds; fi
+    if [ -z "$kib" ] || [ "$k" -gt "$kib" ]; then kib=$k; fi
+  done
+  echo "$name $best $kib" >>"$work/results"
 }
 
 plain_pass() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "detect/column.h"
 #include "input/parameters.h"
@@ -68,6 +69,27 @@ class RepeatInterval {
   long end_;
   bool stepwise_;
   long first_ = -1, last_ = -1;
+};
+
+// The reads whose columns hold the current column, in contig order, for
+// columns visited in increasing order; the contig's reads and their pad maps
+// stay as they are while it is in use.
+class ReadsOverColumn {
+ public:
+  explicit ReadsOverColumn(Contig& contig);
+  // Makes the column current.
+  void MoveTo(long column);
+  // Calls take(read) for every read over the current column, in contig order.
+  template <class Take>
+  void ForEach(Take take) const {
+    for (size_t i : active_) take(reads_[i]);
+  }
+
+ private:
+  std::vector<Sequence*> reads_;  // contig order
+  std::vector<size_t> byStart_;   // indices into reads_ by padded start
+  size_t next_ = 0;               // first of byStart_ not yet made active
+  std::vector<size_t> active_;    // indices of the reads over the column, increasing
 };
 
 // Files a SNP site at the column with one genotype record per read of the

@@ -115,6 +115,26 @@ void AddSnpSite(Contig& contig, long c, float score, char consensusBase, char al
   contig.snpSites.Insert(site);
 }
 
+// ---- the reads over a column ----
+
+ReadsOverColumn::ReadsOverColumn(Contig& contig) : reads_(contig.begin(), contig.end()) {
+  byStart_.resize(reads_.size());
+  for (size_t i = 0; i < reads_.size(); ++i) byStart_[i] = i;
+  std::stable_sort(byStart_.begin(), byStart_.end(),
+                   [this](size_t a, size_t b) { return reads_[a]->paddedStart < reads_[b]->paddedStart; });
+}
+
+void ReadsOverColumn::MoveTo(long c) {
+  // A read holds the columns its pad map covers (what IsCoveredBase asks).
+  auto end = [this](size_t i) { return reads_[i]->paddedStart + static_cast<long>(reads_[i]->paddedToUnpadded.size()); };
+  active_.erase(std::remove_if(active_.begin(), active_.end(), [&](size_t i) { return end(i) <= c; }), active_.end());
+  for (; next_ < byStart_.size() && reads_[byStart_[next_]]->paddedStart <= c; ++next_) {
+    const size_t i = byStart_[next_];
+    if (end(i) <= c) continue;
+    active_.insert(std::upper_bound(active_.begin(), active_.end(), i), i);
+  }
+}
+
 // ---- Contig ----
 
 void Contig::Process(const Parameters& settings) {
@@ -163,14 +183,17 @@ void Contig::FindSnps(const Parameters& settings) {
   // The column loop shows its own progress from 0 %.
   ProgressMeter columnMeter(paddedLength > 0 ? static_cast<int>(paddedLength) : 1);
   columnMeter.Reset();
-  auto everyRead = [this](auto take) {
-    for (Sequence* read : *this) take(read);
-  };
+  // Each column is offered only the reads whose columns hold it, in contig
+  // order (the order the scores are combined in), so that the work grows with
+  // the reads around a column and not with the reads of the contig.
+  ReadsOverColumn covering(*this);
+  auto coveringReads = [&covering](auto take) { covering.ForEach(take); };
   for (long c = 0; c < paddedLength; ++c) {
     columnMeter.Step(nullptr);
     const bool inside = capRepeats && repeats.Inside(c);
+    covering.MoveTo(c);
     ColumnOutcome outcome;
-    if (!core.ScoreColumn(c, inside, false, everyRead, outcome)) continue;
+    if (!core.ScoreColumn(c, inside, false, coveringReads, outcome)) continue;
     if (outcome.score >= core.limit)
       AddSnpSite(*this, c, outcome.score, outcome.consensusBase, outcome.allele, true, false, nullptr);
   }
