@@ -137,7 +137,35 @@ void IndelDetector::SearchRead(Contig& contig, Sequence& read, const TextSequenc
                       ? 1
                       : std::max(CoverageAt(r.indelPosn, contig), 1L);
   }
+  if (r.llr > -1.0) crediblePositions.insert(r.complement ? std::max(r.indelPosn - std::labs(r.indelLen), 1L)
+                                                          : r.indelPosn);
   readResults.insert(std::make_pair(Str(read.name), r));
+}
+
+void IndelDetector::ReadPositions(Contig& contig, const Sequence& read, long& first, long& last) const {
+  const TextSequence& compare = *contig.compareSequence;
+  first = compare.GetUnpaddedPosition(read.firstColumn);
+  last = compare.GetUnpaddedPosition(read.endColumn - 1);
+  if (first < 1) first = 1;
+  if (last < 1) last = compare.unpaddedLength;
+}
+
+bool IndelDetector::Settled(Contig& contig, const Sequence& read, long nextStartColumn) const {
+  if (nextStartColumn >= contig.paddedLength) return true;
+  long first = 0, last = 0;
+  ReadPositions(contig, read, first, last);
+  // A later read's calls lie at or behind its start, a complemented read's
+  // up to the longest indel before it.
+  long next = contig.compareSequence->GetUnpaddedPosition(std::max(nextStartColumn, 0L));
+  if (next < 1) next = 1;
+  return last + kLocusReach < next - maxInsertionLength;
+}
+
+bool IndelDetector::NearCredibleCall(Contig& contig, const Sequence& read) const {
+  long first = 0, last = 0;
+  ReadPositions(contig, read, first, last);
+  auto near = crediblePositions.lower_bound(first - kLocusReach);
+  return near != crediblePositions.end() && *near <= last + kLocusReach;
 }
 
 void IndelDetector::ProcessContig(Contig& contig) {

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ class IndelDetector {
   double upstreamQuality;    // carried upstream quality, -1.0 at construction
   bool showIndelData;        // -idat
   std::map<long, long> coverage;  // position -> reads with a called base there (-idat only)
+  std::multiset<long> crediblePositions;  // indel positions of calls above -1.0 (complemented
+                                          // reads' moved as the locus stage moves them)
 
   IndelDetector(bool showIndelData, const std::vector<int>& repeatLimits);
   ~IndelDetector();
@@ -57,6 +60,15 @@ class IndelDetector {
   void ProcessContig(Contig& contig);
   // The locus stage: loci, their scores, navigation records and genotypes.
   void AnalyzeLoci(Contig& contig);
+
+  // ---- streaming: what the locus stage will read of a released read ----
+  // A locus reads the reads with a base within this many positions of it.
+  static const long kLocusReach = 61;
+  // True once no read that is still to be searched (the first of them
+  // starting at `nextStartColumn`) can make a call within reach of the read.
+  bool Settled(Contig& contig, const Sequence& read, long nextStartColumn) const;
+  // A credible call of a searched read lies within reach of the read.
+  bool NearCredibleCall(Contig& contig, const Sequence& read) const;
 
   // ---- helpers of the search ----
   // The extent start..end cut at the contig's indel repeats, in pairs of
@@ -95,6 +107,8 @@ class IndelDetector {
   // The reads' coverage at a position for -idat, counted when first needed
   // (in the streaming pipeline only then are all reads there loaded).
   long CoverageAt(long position, Contig& contig);
+  // First and last compare-sequence positions of the read's columns.
+  void ReadPositions(Contig& contig, const Sequence& read, long& first, long& last) const;
   void WriteRepeatSites(const Contig& contig) const;
   void WriteReadRows(Contig& contig);
   static void WriteLocusTable(const std::vector<IndelLocusResults>& loci);

@@ -89,6 +89,9 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
   samples.reserve(total);
   long held = 0, peak = 0;
   size_t load = 0, analysis = 0, normalised = 0, released = 0;
+  // Released reads up to here have been given up by the indel locus stage
+  // (or kept for a call near them).
+  size_t settled = 0;
   // The normalised valid reads that may still cover the next column, in
   // padded-start order: each column is offered only these, so its work grows
   // with the reads around it, not with the reads behind a long one.
@@ -209,6 +212,14 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
       if (read->valid && (released >= normalised || EndOf(read) >= scoreFrontier)) break;
       release(read);
       ++released;
+    }
+    // With indel detection a released read keeps what the locus stage reads
+    // only while a call near it is possible, so that memory follows the window.
+    if (detector) {
+      const long next = analysis < total ? ordered[analysis]->paddedStart : paddedLength;
+      for (; settled < released && detector->Settled(*this, *ordered[settled], next); ++settled) {
+        if (!detector->NearCredibleCall(*this, *ordered[settled])) ordered[settled]->ReleaseLocusData();
+      }
     }
     if (scoreFrontier >= paddedLength) break;
   }

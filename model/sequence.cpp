@@ -374,6 +374,14 @@ void Sequence::Release() {
   }
 }
 
+void Sequence::ReleaseLocusData() {
+  std::vector<char>().swap(qualities);
+  std::vector<long>().swap(peakPositions);
+  if (parameters != nullptr && parameters->updateFiles) return;
+  ReleaseVec(primaryCalls);
+  std::vector<long>().swap(paddedToUnpadded);
+}
+
 // ---- clip range and coordinates ----
 
 long Sequence::GetClipStart() const {

@@ -170,6 +170,10 @@ class Sequence {
   // -update and -indel both on, what the PHD rewrite after it reads (also the
   // genotypes).
   void Release();
+  // Frees what Release kept for the indel locus stage, once the streaming
+  // pipeline knows that no indel locus lies near the read; the PHD rewrite's
+  // part (pad map, calls, genotypes) stays while -update is on.
+  void ReleaseLocusData();
 
   // ---- clip range and coordinates ----
   long GetClipStart() const;  // read order

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,39 @@ TEST(IndelDetection, DeletionsAndInsertionsGiveOneLocusAndTheCarriersGenotypes) 
           << label;
       EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos) << label;
     }
+  }
+}
+
+TEST(IndelDetection, ALongContigStreamedThroughTheWindowGivesTheInMemoryLoci) {
+  // 60 individuals over 2,400 columns, reads of 200 bases every 36 columns:
+  // the streaming window releases reads long before the contig ends, and
+  // keeps what the locus stage reads only for reads near a call.
+  std::string consensus;
+  unsigned state = 4242;
+  while (consensus.size() < 2400) {
+    state = state * 1103515245u + 12345u;
+    const char c = "ACGT"[(state >> 16) & 3];
+    const size_t n = consensus.size();
+    if (n >= 2 && consensus[n - 1] == c && consensus[n - 2] == c) continue;
+    consensus += c;
+  }
+  std::ostringstream d;
+  d << "seed 11\nproject long\nsecondaries 0.2\ncontig ctg1\nconsensus " << consensus << "\n";
+  for (int k = 0; k < 60; ++k) {
+    const int start = 1 + 36 * k;
+    d << "individual i" << k << "\n span " << start << " " << start + 200 << "\n";
+    if (k % 12 == 5) d << " hetindel del " << start + 100 << " " << 3 + k % 7 << "\n";
+  }
+  testkit::TempDir dir;
+  MakeProject(dir, d.str());
+  for (const char* update : {"off", "on"}) {
+    const testkit::RunResult streaming = Succeeds(dir, {"-indel", "-source", "/_", "-update", update});
+    const testkit::RunResult inMemory =
+        Succeeds(dir, {"-indel", "-source", "/_", "-update", update, "-lomem", "off"});
+    EXPECT_GE(Loci(streaming.out, "ctg1").size(), 4u) << update << "\n" << streaming.out;
+    EXPECT_EQ(Block(streaming.out, "ctg1", "INDELPOLY"), Block(inMemory.out, "ctg1", "INDELPOLY")) << update;
+    EXPECT_EQ(Block(streaming.out, "ctg1", "INDELGENOTYPE"), Block(inMemory.out, "ctg1", "INDELGENOTYPE"))
+        << update;
   }
 }
 
