@@ -10,7 +10,8 @@
 #     over the ACE file, every PHD file and every POLY file;
 #   - varisift streaming (the default, -lomem on) with -update off;
 #   - varisift -lomem off -update off;
-#   - on the base project, both again with -indel (longest indel 30);
+#   - on the base project, both again with -indel (longest indel 30), and
+#     streaming with -indel on the long and longer projects;
 #   - varisift streaming with -update on (last, as it rewrites the files);
 # recording elapsed seconds (best of BENCH_REPEATS runs, default 3) and peak
 # resident memory (GNU time).  Then it
@@ -20,7 +21,8 @@
 #   - peak memory of a streaming run flat (at most 1.1x) when a contig gets 4x
 #     longer at the same depth;
 #   - time linear in reads and in contig length, in both modes;
-#   - -indel at most 3x the same run without it, in both modes.
+#   - -indel at most 3x the same run without it, in both modes, and its peak
+#     memory flat as well.
 #
 # Generated projects (reads of 700 bases, one forward and one reverse read per
 # individual, about 40 reads over every column):
@@ -108,10 +110,13 @@ for layout in "${layouts[@]}"; do
   measure "$1-plain" bash -c plain_pass
   measure "$1-stream" "$varisift" -update off
   measure "$1-inmem" "$varisift" -lomem off -update off
-  if [ "$1" = base ]; then
-    measure "$1-indel" "$varisift" -update off -indel
-    measure "$1-inmemindel" "$varisift" -lomem off -update off -indel
-  fi
+  case $1 in
+    base)
+      measure "$1-indel" "$varisift" -update off -indel
+      measure "$1-inmemindel" "$varisift" -lomem off -update off -indel
+      ;;
+    long | longer) measure "$1-indel" "$varisift" -update off -indel ;;
+  esac
   measure "$1-update" "$varisift" -update on
 done
 
@@ -131,10 +136,8 @@ awk '
         printf "%-14s %10.2f %12d\n", key, t[key], m[key]
       }
     }
-    for (k = 1; k <= 2; k++) {
-      key = k == 1 ? "base-indel" : "base-inmemindel"
-      printf "%-14s %10.2f %12d\n", key, t[key], m[key]
-    }
+    split("base-indel base-inmemindel long-indel longer-indel", indel, " ")
+    for (k = 1; k <= 4; k++) printf "%-14s %10.2f %12d\n", indel[k], t[indel[k]], m[indel[k]]
     print ""
     for (p = 1; p <= 5; p++) {
       if (!((name[p] "-plain") in t)) continue
@@ -153,4 +156,5 @@ awk '
     printf "time per read, 28,000 / 1,750 columns (in mem): %.2f  (goal: about 1)\n", ratio(per("longer", "inmem"), per("base", "inmem"))
     printf "-indel / without (time), streaming:             %.2f  (goal: at most 3)\n", ratio(t["base-indel"], t["base-stream"])
     printf "-indel / without (time), in memory:             %.2f  (goal: at most 3)\n", ratio(t["base-inmemindel"], t["base-inmem"])
+    printf "peak memory -indel, 28,000 / 7,000 columns:     %.2f  (goal: at most 1.1)\n", ratio(m["longer-indel"], m["long-indel"])
   }' "$work/results"
