@@ -62,7 +62,8 @@ class IndelDetector {
   void AnalyzeLoci(Contig& contig);
 
   // ---- streaming: what the locus stage will read of a released read ----
-  // A locus reads the reads with a base within this many positions of it.
+  // A locus reads the reads with a base within 60 positions of it (its
+  // genotyping window); one more to spare.
   static const long kLocusReach = 61;
   // True once no read that is still to be searched (the first of them
   // starting at `nextStartColumn`) can make a call within reach of the read.
