@@ -130,18 +130,7 @@ class LineWords {
     });
   }
   bool Decimal(double& value) {
-    return Number(value, [](const char* word, const char*& end) {
-      // Most amplitudes are plain whole numbers: up to fifteen digits that
-      // end the word are the double they name (what LeadingDecimal gives).
-      const char* p = word;
-      std::uint64_t whole = 0;
-      while (p - word < 15 && *p >= '0' && *p <= '9') whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-      if (p > word && KindOf(*p) != kWordChar) {
-        end = p;
-        return static_cast<double>(whole);
-      }
-      return LeadingDecimal(word, end);
-    });
+    return Number(value, [](const char* word, const char*& end) { return WordDecimal(word, end); });
   }
 
   // Whether an integer word of the line lay outside the int range.

@@ -142,5 +142,10 @@ int LeadingInt(const char* text, const char*& end);
 double LeadingDecimal(const char* text);
 // The same, and `end` becomes the first character after the characters read.
 double LeadingDecimal(const char* text, const char*& end);
+// LeadingDecimal of a word of a line (the text is not null), the same value
+// bit for bit, with a quicker way for the forms that amplitudes are written
+// in: an optional "-", up to fifteen digits, and either nothing or a point
+// followed by zeros only, ending the word (white space or NUL after it).
+double WordDecimal(const char* word, const char*& end);
 
 }  // namespace Varisift

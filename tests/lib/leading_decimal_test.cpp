@@ -86,4 +86,53 @@ TEST(LeadingDecimal, SameBitsAsStrtodOnRandomNumbers) {
   }
 }
 
+// WordDecimal on words as base callers write them ("1934.000000",
+// "0.102367", "-1.000000", "7") and on the random forms of the test above,
+// each ended by white space, by the end of the text or by further word
+// characters: the same bits as strtod on the number's characters, and the
+// reading stops right after them.
+TEST(WordDecimal, SameBitsAsStrtod) {
+  std::mt19937_64 random(20261226);
+  auto digits = [&random](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  const char* const endings[] = {"", " 17", "\t", "x", "e5", ".5"};
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string number;
+    switch (trial % 4) {
+      case 0:  // a whole number with a zero fraction, or none
+        number = (random() % 4 == 0 ? "-" : "") + digits(1 + static_cast<int>(random() % 17));
+        if (random() % 4 != 0) number += "." + std::string(random() % 9, '0');
+        break;
+      case 1:  // six decimals, as amplitudes and ratios are written
+        number = (random() % 8 == 0 ? "-" : "") + digits(1 + static_cast<int>(random() % 8)) + "." + digits(6);
+        break;
+      case 2:  // leading zeros and a fraction of zeros with a digit after them
+        number = std::string(random() % 4, '0') + digits(1 + static_cast<int>(random() % 15)) + "." +
+                 std::string(random() % 6, '0') + digits(static_cast<int>(random() % 3));
+        break;
+      default:  // any form: sign, point and exponent in every place
+        number = (random() % 3 == 0 ? "+" : "") + digits(static_cast<int>(random() % 19));
+        if (random() % 2) number += "." + digits(static_cast<int>(random() % 26));
+        if (random() % 8 == 0) number += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        break;
+    }
+    const std::string text = number + endings[random() % (sizeof endings / sizeof endings[0])];
+    if (text.empty() || text[0] == ' ' || text[0] == '\t') continue;  // a word starts with no white space
+    char* stop = nullptr;
+    const double expected = std::strtod(text.c_str(), &stop);
+    const char* end = nullptr;
+    const double value = Varisift::WordDecimal(text.c_str(), end);
+    ASSERT_EQ(Bits(value), Bits(Varisift::LeadingDecimal(text.c_str()))) << text;
+    // strtod would also read the hexadecimal, "inf" and "nan" forms, which
+    // the generator never makes.
+    ASSERT_EQ(Bits(value), Bits(expected)) << text;
+    if (stop > text.c_str()) {
+      ASSERT_EQ(end, stop) << text;
+    }
+  }
+}
+
 }  // namespace
