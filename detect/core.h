@@ -26,8 +26,10 @@ struct ColumnOutcome {
 class DetectionCore {
  public:
   // Per-contig set-up: the contig's copies of the settings, reference mode,
-  // the Column's settings and the per-column vectors sized to the contig.
-  DetectionCore(Contig& contig, const Parameters& settings);
+  // the Column's settings and the per-column vectors, sized to the contig or,
+  // `windowed`, empty: then each loaded read makes them hold its columns
+  // (Contig::HoldColumns), and the pipeline drops the columns behind it.
+  DetectionCore(Contig& contig, const Parameters& settings, bool windowed = false);
 
   // Sets the consensus base at the column from the weighted call counts; the
   // caller has just queried the column on the consensus (IsBase or IsValidBase).

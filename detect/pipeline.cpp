@@ -14,7 +14,7 @@ namespace Varisift {
 
 // ---- the detection core ----
 
-DetectionCore::DetectionCore(Contig& owner, const Parameters& parameters)
+DetectionCore::DetectionCore(Contig& owner, const Parameters& parameters, bool windowed)
     : settings(parameters), contig(owner), limit(parameters.scoreLimit / 100.0f) {
   contig.maxIndelLength = settings.maxIndelLength;
   contig.indelSearch = settings.indelSearch;
@@ -27,15 +27,20 @@ DetectionCore::DetectionCore(Contig& owner, const Parameters& parameters)
     referenceCompare = settings.referenceMode == 2;
   }
   contig.column.SetParameters(settings);
+  // Every column is held, or (windowed) the loaded reads and the pipeline
+  // make the arrays hold the columns of the window as it goes.
   const size_t columns = static_cast<size_t>(std::max(contig.paddedLength, 0L));
-  for (std::vector<long>& counts : contig.baseCounts) counts.assign(columns, 0);
-  for (std::vector<double>& stats : contig.traceStats) stats.assign(columns, 0.0);
+  const size_t held = windowed ? 0 : columns;
+  contig.columnBase = 0;
+  contig.windowedColumns = windowed;
+  for (std::vector<long>& counts : contig.baseCounts) std::vector<long>(held, 0).swap(counts);
+  for (std::vector<double>& stats : contig.traceStats) std::vector<double>(held, 0.0).swap(stats);
   if (contig.sourceCounts.size() < columns) contig.sourceCounts.resize(columns, 0);
 }
 
 void DetectionCore::RebuildColumn(long c) {
   static const char kLetters[4] = {'A', 'C', 'G', 'T'};
-  const size_t at = static_cast<size_t>(c);
+  const size_t at = contig.ColumnSlot(c);
   char base = 'N';
   long best = 0;
   for (int k = 0; k < 4; ++k) {
@@ -49,7 +54,7 @@ void DetectionCore::RebuildColumn(long c) {
 }
 
 void DetectionCore::ColumnMeans(long c) {
-  const size_t at = static_cast<size_t>(c);
+  const size_t at = contig.ColumnSlot(c);
   for (int group = 0; group < 4; ++group) {
     const double count = contig.traceStats[4 + group][at];
     if (count != 0.0) contig.traceStats[8 + group][at] = contig.traceStats[group][at] / count;

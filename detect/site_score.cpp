@@ -36,7 +36,7 @@ void Sequence::ScoreSite(long column) {
   if (!valid) return;
   hetScore = -6.0f;
   homScore = -6.0f;
-  if (primaryMeans == nullptr || primaryMeans->at(static_cast<size_t>(column)) == 0.0) return;
+  if (primaryMeans == nullptr || primaryMeans->at(contig->ColumnSlot(column)) == 0.0) return;
 
   const long i = GetUnpaddedIndex(column);
   if (i < 1 || i > unpaddedLength) return;

@@ -63,7 +63,7 @@ struct TagCursor {
 }  // namespace
 
 void Contig::FindSnpsStreaming(const Parameters& settings) {
-  DetectionCore core(*this, settings);
+  DetectionCore core(*this, settings, true);
   std::vector<Sequence*> ordered(begin(), end());
   std::stable_sort(ordered.begin(), ordered.end(), SequenceStartLess);
   const size_t total = ordered.size();
@@ -130,6 +130,11 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
 
     // Every column before w is covered only by loaded reads.
     const long w = load < total ? ordered[load]->paddedStart : paddedLength;
+    // The per-column arrays: nothing asks again for a column before the
+    // scored ones or before the first read still held; the consensus
+    // rebuild below reaches w.
+    const long behind = std::min(scoreFrontier, released < total ? ordered[released]->paddedStart : paddedLength);
+    HoldColumns(std::max(behind, 0L), std::min(w, paddedLength));
     if (verbose) std::cerr << "Building consensus for sites " << consensusFrontier << " - " << w << '\n';
     for (long c = std::max(consensusFrontier, 0L); c < std::min(w, paddedLength); ++c) {
       if (consensus.IsBase(c)) core.RebuildColumn(c);

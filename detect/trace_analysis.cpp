@@ -248,7 +248,7 @@ void Sequence::AnalyzeTrace() {
     const long i = cursorIndex;
     if (primaryCalls[i] != cons.bases[static_cast<size_t>(cons.cursor)]) continue;
     if ((traceStates[i] & CleanPrimary) == 0) continue;
-    const size_t at = static_cast<size_t>(c);
+    const size_t at = contig->ColumnSlot(c);
     primarySums[at] += primarySignal[i];
     primaryCounts[at] += 1.0;
     if (secondaryAmplitude[i] != 0) {
@@ -269,12 +269,12 @@ void Sequence::Normalize() {
   // 1. Column means of the read's strand.
   for (long c = firstColumn; c < endColumn; ++c) {
     if (!IsCoveredBase(c)) continue;
-    const double primaryMean = primaryMeans->at(static_cast<size_t>(c));
+    const double primaryMean = primaryMeans->at(contig->ColumnSlot(c));
     if (primaryMean == 0.0) continue;
     const long i = cursorIndex;
     primarySignal[i] = static_cast<float>(primarySignal[i] - primaryMean);
     if (traceStates[i] & HasSecondary) {
-      secondarySignal[i] = static_cast<float>(secondarySignal[i] - secondaryMeans->at(static_cast<size_t>(c)));
+      secondarySignal[i] = static_cast<float>(secondarySignal[i] - secondaryMeans->at(contig->ColumnSlot(c)));
       secondaryCrossSignal[i] = static_cast<float>(secondaryCrossSignal[i] - primaryMean);
     }
   }

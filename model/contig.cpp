@@ -24,6 +24,22 @@ void Contig::SetConsensus(const std::string& padded) {
   sourceCounts.assign(padded.size(), 0);
 }
 
+void Contig::HoldColumns(long first, long end) {
+  const long held = static_cast<long>(baseCounts[0].size());
+  const long dead = first - columnBase;
+  if (dead > 0 && 2 * dead >= held) {
+    const long drop = dead < held ? dead : held;
+    for (std::vector<long>& counts : baseCounts) counts.erase(counts.begin(), counts.begin() + drop);
+    for (std::vector<double>& stats : traceStats) stats.erase(stats.begin(), stats.begin() + drop);
+    columnBase = first;
+  }
+  const long wanted = end - columnBase;
+  if (wanted > static_cast<long>(baseCounts[0].size())) {
+    for (std::vector<long>& counts : baseCounts) counts.resize(static_cast<std::size_t>(wanted), 0);
+    for (std::vector<double>& stats : traceStats) stats.resize(static_cast<std::size_t>(wanted), 0.0);
+  }
+}
+
 Sequence* Contig::GetSequence(const std::string& name) const {
   std::map<std::string, Sequence*>::const_iterator found = readsByName.find(name);
   return found == readsByName.end() ? nullptr : found->second;

@@ -35,8 +35,13 @@ class Contig : public AutoPtrList<Sequence> {
   TextSequence reference;        // the reference read; empty name when there is none
   TextSequence* compareSequence; // consensus, or reference in reference mode
   long paddedLength;             // consensus padded length (number of columns)
+  // The per-column working arrays hold the columns from columnBase on: slot
+  // c - columnBase is column c (ColumnSlot).  The in-memory pipeline holds
+  // every column (columnBase 0); the streaming one only its window's.
   std::vector<long> baseCounts[4];      // per column: 2 per primary call, 1 per secondary (A C G T)
   std::vector<double> traceStats[12];   // per column trace sums, counts and means
+  long columnBase = 0;                  // column of slot 0 of baseCounts and traceStats
+  bool windowedColumns = false;         // a loaded read makes the arrays hold its columns
   Column column;                 // scorer of the current column, reused for every column
   MarkedSites<SnpSite> snpSites;           // SNP sites by column
   MarkedSites<ManualSite> verifiedSites;   // consensus tags of the verified types
@@ -58,6 +63,16 @@ class Contig : public AutoPtrList<Sequence> {
   std::map<std::string, Sequence*> readsByName;  // accepted reads by name, not owning
 
   explicit Contig(const Parameters* parameters);
+
+  // The slot of a column in baseCounts and traceStats (the caller knows the
+  // column is held).
+  std::size_t ColumnSlot(long column) const { return static_cast<std::size_t>(column - columnBase); }
+  // Makes baseCounts and traceStats hold the columns first .. end - 1 (new
+  // ones as zeros) and perhaps fewer columns before first; no column before
+  // first may be asked for afterwards.  Columns are dropped in bulk, once
+  // half the arrays lie before first, so that each column is moved at most
+  // about once.
+  void HoldColumns(long first, long end);
   ~Contig() override;
 
   // Builds the consensus from the joined CO-record lines (upper-cased copy),

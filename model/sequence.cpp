@@ -324,10 +324,11 @@ void Sequence::Load(Contig* owner, long qualityLimit, long windowLength) {
     return;
   }
 
+  if (owner->windowedColumns) owner->HoldColumns(owner->columnBase, endColumn);
   std::vector<long>* counts = owner->baseCounts;
   for (long c = firstColumn; c < endColumn; ++c) {
-    if (!IsCoveredBase(c)) continue;
-    const std::size_t column = static_cast<std::size_t>(c);
+    if (!IsCoveredBase(c) || c < owner->columnBase) continue;
+    const std::size_t column = owner->ColumnSlot(c);
     const int primary = CountIndex(primaryCalls[cursorIndex]);
     if (primary >= 0 && column < counts[primary].size()) counts[primary][column] += 2;
     const int secondary = CountIndex(secondaryCalls[cursorIndex]);
