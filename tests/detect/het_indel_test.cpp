@@ -4,6 +4,7 @@
 // no call without reading outside the arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -254,5 +255,206 @@ TEST(HetIndelTest, EqualTotalsKeepTheFirstShiftAndSplitPoint) {
     EXPECT_EQ(r.indelPosn, 40 + 31);     // observation maxIns + 1
     EXPECT_EQ(r.downstreamLen, 320 - 31);
     EXPECT_EQ(r.llr, -7.0);              // no gain over the no-indel model
+  }
+}
+
+namespace {
+
+// Steps 1 to 5 of the test written out plainly for a read without pads laid
+// over the whole consensus from column 0 (read index = consensus position in
+// either orientation): two-letter codes looked up by key, the whole
+// (n+1) x (n+1) matrix per shift, the split-point rules and the insertion's
+// blank terms as described.  It shares no code with the kernel.
+struct PlainScores {
+  double pIndel = -1e20, pNonIndel = 0.0, pIndelIR = 0.0;
+  long indelLen = 0, downstreamLen = 0, nSites = 0, indelPosn = -1;
+  bool scored = false;
+};
+
+PlainScores PlainLikelihoods(const Sequence& read, const std::string& cons, long start, long end,
+                             const IndelLogProbTables& tables, long maxIns, long maxDel,
+                             long bandWidth) {
+  PlainScores out;
+  const long consLen = static_cast<long>(cons.size());
+  const long L = read.unpaddedLength;
+  auto letter = [](char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T' ? c : 'N'; };
+  auto base = [&](long p) { return p < 1 || p > consLen ? 'N' : letter(cons[static_cast<std::size_t>(p - 1)]); };
+  const bool comp = read.complemented;
+  const long anchor = comp ? end : start;
+  const long r0 = anchor;
+  long count = std::labs((comp ? start : end) - r0);
+  if (!comp) {
+    if (r0 + count >= L) count = L - r0 - 2;
+    if (anchor + count >= consLen) count = consLen - anchor - 2;
+  } else {
+    if (r0 < count) count = r0 - 2;
+    if (anchor - count <= 2) count = anchor - 2;
+  }
+  if (anchor < 1 || anchor >= consLen || count < 1 || count > L - 1 || r0 < 1 || r0 > L) return out;
+  const long step = comp ? -1 : 1;
+  std::string E;
+  std::vector<std::string> obs, cc;
+  std::vector<long> bin, pos;
+  auto observe = [&](long index) {
+    const char call = letter(read.primaryCalls[index]);
+    if (call == 'N') return;
+    obs.push_back(std::string(1, call) + letter(read.polySecondaryCalls[static_cast<std::size_t>(index)]));
+    const long q = read.qualities[static_cast<std::size_t>(index)];
+    long b = 5 * static_cast<long>(std::ceil(q / 5.0));
+    bin.push_back(b <= 5 ? 5 : b);
+    pos.push_back(index);
+    cc.push_back(std::string(1, base(index)) + 'N');
+    E += base(index);
+  };
+  if (start >= maxIns && std::labs(end - consLen) >= maxDel) {
+    if (!comp)
+      for (long p = anchor - maxIns; p <= anchor - 1; ++p) E += base(p);
+    else
+      for (long p = anchor + maxIns; p >= anchor + 1; --p) E += base(p);
+    for (long i = 0; i < count; ++i) observe(r0 + step * i);
+    if (!pos.empty())
+      for (long t = 1; t <= maxDel; ++t) E += base(pos.back() + step * t);
+  } else {
+    for (long i = 0; i < count; ++i) {
+      if (i < maxIns || i >= count - maxDel)
+        E += base(r0 + step * i);
+      else
+        observe(r0 + step * i);
+    }
+  }
+  const long n = static_cast<long>(obs.size());
+  if (n < 5) return out;
+  out.scored = true;
+  std::vector<double> P(static_cast<std::size_t>(n));
+  for (long k = 0; k < n; ++k) {
+    out.pNonIndel += tables.NoIndel(bin[k], cc[k].c_str(), obs[k].c_str());
+    P[k] = out.pNonIndel;
+  }
+  const double g = std::log(0.05);
+  const long w = n >= bandWidth ? bandWidth : n - 2;
+  auto lo = [&](long i) { return i < w ? 1 : i - w + 1; };
+  auto hi = [&](long i) { return i < n - w + 1 ? i + w - 1 : n; };
+  long best = 0;
+  for (long d = -maxIns; d <= maxDel; ++d) {
+    if (d == 0) continue;
+    std::vector<std::string> H(static_cast<std::size_t>(n));
+    for (long k = 0; k < n; ++k) {
+      char a = E[static_cast<std::size_t>(maxIns + k)], b = E[static_cast<std::size_t>(maxIns + k + d)];
+      if (a == b) b = 'N';
+      if (b < a) std::swap(a, b);
+      H[k] = std::string(1, a) + b;
+    }
+    std::vector<std::vector<double>> M(static_cast<std::size_t>(n + 1),
+                                       std::vector<double>(static_cast<std::size_t>(n + 1), -1e20));
+    M[0][0] = 0;
+    for (long i = 1; i <= w; ++i) {
+      M[0][i] = M[0][i - 1] + g;
+      M[i][0] = M[i - 1][0] + g;
+    }
+    for (long i = 1; i <= n; ++i)
+      for (long j = lo(i); j <= hi(i); ++j)
+        M[i][j] = std::max({M[i][j - 1] + g, M[i - 1][j] + g,
+                            M[i - 1][j - 1] + tables.Indel(bin[n - i], H[n - j].c_str(), obs[n - i].c_str())});
+    for (long p = maxIns + 1; p <= n - 2; ++p) {
+      const long Ld = n - p;
+      long top = d > 0 ? Ld - 1 : Ld + d - 1;
+      if (d < 0 && Ld + d == lo(Ld) - 1) top = lo(Ld) - 1;
+      if (d < 0 && Ld + d < lo(Ld) - 1) top = hi(Ld);
+      double m = M[Ld][lo(Ld) - 1];
+      for (long j = lo(Ld); j <= top; ++j) m = std::max(m, M[Ld][j]);
+      double total;
+      if (d > 0) {
+        total = P[p - 1] + m;
+      } else {
+        double blank = 0.0;
+        for (long u = 0; u < -d; ++u) {
+          const long k = p - 1 - u;
+          const char x = E[static_cast<std::size_t>(maxIns + k)];
+          const std::string X = x == 'N' ? std::string("NN") : std::string(1, x) + 'B';
+          blank = u == 0 ? tables.Indel(bin[k], X.c_str(), obs[k].c_str())
+                         : blank + tables.Indel(bin[k], X.c_str(), obs[k].c_str());
+        }
+        total = P[p - 1 + d] + m + blank;
+      }
+      if (total > out.pIndel) {
+        out.pIndel = total;
+        best = d;
+        out.pIndelIR = m;
+        out.nSites = n - 1;
+        out.downstreamLen = Ld;
+        out.indelPosn = pos[p];
+      }
+    }
+  }
+  out.indelLen = std::labs(best);
+  return out;
+}
+
+}  // namespace
+
+TEST(HetIndelTest, LikelihoodsEqualAPlainWholeMatrixComputation) {
+  // Reads with called bases, N calls, letters outside the alphabet,
+  // secondary calls equal to the primary call and every quality, scored
+  // with the program's tables and with tables of few values (many equal
+  // totals, so the order of shifts and split points decides).  The cases
+  // cover insertions longer than the band's half-width, intervals shorter
+  // than the band, the near-edge walk, unequal maximum lengths, and both
+  // orientations.
+  std::vector<double> fewIndel(IndelLogProbTables::kIndelValues), fewNoIndel(IndelLogProbTables::kNoIndelValues);
+  for (std::size_t t = 0; t < fewIndel.size(); ++t) fewIndel[t] = -static_cast<double>((t * 7) % 3);
+  for (std::size_t t = 0; t < fewNoIndel.size(); ++t) fewNoIndel[t] = -static_cast<double>((t * 5) % 4);
+  const IndelLogProbTables fitted, few(fewIndel.data(), fewNoIndel.data());
+  struct Case {
+    const char* what;
+    long start, end, maxIns, maxDel, bandWidth;
+  } cases[] = {
+      {"detector's settings", 40, 160, 30, 30, 20},
+      {"narrow band", 40, 160, 12, 9, 4},
+      {"interval shorter than the band", 60, 84, 3, 5, 40},
+      {"near the start", 10, 120, 30, 30, 20},
+      {"near the end", 90, 195, 6, 30, 20},
+      {"unequal lengths", 50, 150, 7, 13, 20},
+  };
+  unsigned seed = 11;
+  for (bool complemented : {false, true}) {
+    for (const Case& c : cases) {
+      for (int t = 0; t < 2; ++t) {
+        const IndelLogProbTables& tables = t == 0 ? fitted : few;
+        SCOPED_TRACE(testing::Message() << c.what << (complemented ? ", complemented" : "")
+                                        << (t == 0 ? ", fitted tables" : ", few values"));
+        const std::string cons = RandomBases(200, seed);
+        MiniContig mini(cons);
+        Sequence* read = mini.AddRead("r1", cons, 0, complemented);
+        unsigned x = seed++ * 2654435761u;
+        auto next = [&x](unsigned range) {
+          x = x * 1103515245u + 12345u;
+          return (x >> 8) % range;
+        };
+        for (long u = 1; u <= read->unpaddedLength; ++u) {
+          const unsigned kind = next(20);
+          if (kind == 0) read->primaryCalls[u] = 'N';
+          else if (kind == 1) read->primaryCalls[u] = 'x';
+          else if (kind < 4) read->primaryCalls[u] = "ACGT"[next(4)];
+          const char call = read->primaryCalls[u];
+          const unsigned s = next(8);
+          const char second = s < 4 ? "ACGT"[s] : s == 4 ? call : 'N';
+          SetBase(*read, u, second, 400 + static_cast<long>(next(600)), 300, static_cast<long>(next(60)));
+        }
+        const PlainScores want = PlainLikelihoods(*read, cons, c.start, c.end, tables, c.maxIns, c.maxDel, c.bandWidth);
+        ASSERT_TRUE(want.scored);
+        HetIndelResults r;
+        std::map<char, double> sums;
+        std::map<char, long> counts;
+        read->TestHetIndel(c.start, c.end, mini.contig.consensus, r, tables, c.maxIns, c.maxDel, false,
+                           sums, counts, -1.0, c.bandWidth, 0.05);
+        EXPECT_EQ(r.pNonIndel, want.pNonIndel);
+        EXPECT_EQ(r.pIndel, want.pIndel);
+        EXPECT_EQ(r.pIndelIR, want.pIndelIR);
+        EXPECT_EQ(r.indelLen, want.indelLen);
+        EXPECT_EQ(r.downstreamLen, want.downstreamLen);
+        EXPECT_EQ(r.nSites, want.nSites);
+        EXPECT_EQ(r.indelPosn, want.indelPosn);
+      }
+    }
   }
 }
