@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "detect/het_indel_band.h"
+#include "indel_band_reference.h"
 
 using namespace Varisift;
 
@@ -47,35 +48,15 @@ struct Problem {
     }
   }
 
-  long Lo(long i) const { return i < w ? 1 : i - w + 1; }
-  long Hi(long i) const { return i < n - w + 1 ? i + w - 1 : n; }
-
   // The split-point maxima from the whole matrix, cell by cell as described.
   std::vector<double> Reference(int lane) const {
     const long d = shifts[static_cast<std::size_t>(lane)];
     const std::vector<int>& H = codes[static_cast<std::size_t>(lane)];
-    std::vector<std::vector<double>> M(static_cast<std::size_t>(n + 1),
-                                       std::vector<double>(static_cast<std::size_t>(n + 1), -1e20));
-    M[0][0] = 0;
-    for (long i = 1; i <= w; ++i) {
-      M[0][i] = M[0][i - 1] + g;
-      M[i][0] = M[i - 1][0] + g;
-    }
-    for (long i = 1; i <= n; ++i)
-      for (long j = Lo(i); j <= Hi(i); ++j)
-        M[i][j] = std::max({M[i][j - 1] + g, M[i - 1][j] + g,
-                            M[i - 1][j - 1] + emission[static_cast<std::size_t>(
-                                                  (n - i) * kBandEmissionStride + H[n - j])]});
+    const detect_test::WholeIndelMatrix whole(n, w, g, [&](long i, long j) {
+      return emission[static_cast<std::size_t>((n - i) * kBandEmissionStride + H[n - j])];
+    });
     std::vector<double> best(static_cast<std::size_t>(n + 1), -1e20);
-    for (long L = 2; L <= n - maxIns - 1; ++L) {
-      const long lo = Lo(L);
-      long top = d > 0 ? L - 1 : L + d - 1;
-      if (d < 0 && L + d == lo - 1) top = lo - 1;
-      if (d < 0 && L + d < lo - 1) top = Hi(L);
-      double m = M[L][lo - 1];
-      for (long j = lo; j <= top; ++j) m = std::max(m, M[L][j]);
-      best[L] = m;
-    }
+    for (long L = 2; L <= n - maxIns - 1; ++L) best[L] = whole.SplitMax(L, d);
     return best;
   }
 };

@@ -13,6 +13,7 @@
 #include "detect/het_indel_results.h"
 #include "detect/indel_log_prob_tables.h"
 #include "detect_support.h"
+#include "indel_band_reference.h"
 #include "model/text_sequence.h"
 
 using namespace Varisift;
@@ -332,8 +333,6 @@ PlainScores PlainLikelihoods(const Sequence& read, const std::string& cons, long
   }
   const double g = std::log(0.05);
   const long w = n >= bandWidth ? bandWidth : n - 2;
-  auto lo = [&](long i) { return i < w ? 1 : i - w + 1; };
-  auto hi = [&](long i) { return i < n - w + 1 ? i + w - 1 : n; };
   long best = 0;
   for (long d = -maxIns; d <= maxDel; ++d) {
     if (d == 0) continue;
@@ -344,24 +343,12 @@ PlainScores PlainLikelihoods(const Sequence& read, const std::string& cons, long
       if (b < a) std::swap(a, b);
       H[k] = std::string(1, a) + b;
     }
-    std::vector<std::vector<double>> M(static_cast<std::size_t>(n + 1),
-                                       std::vector<double>(static_cast<std::size_t>(n + 1), -1e20));
-    M[0][0] = 0;
-    for (long i = 1; i <= w; ++i) {
-      M[0][i] = M[0][i - 1] + g;
-      M[i][0] = M[i - 1][0] + g;
-    }
-    for (long i = 1; i <= n; ++i)
-      for (long j = lo(i); j <= hi(i); ++j)
-        M[i][j] = std::max({M[i][j - 1] + g, M[i - 1][j] + g,
-                            M[i - 1][j - 1] + tables.Indel(bin[n - i], H[n - j].c_str(), obs[n - i].c_str())});
+    const detect_test::WholeIndelMatrix whole(n, w, g, [&](long i, long j) {
+      return tables.Indel(bin[n - i], H[n - j].c_str(), obs[n - i].c_str());
+    });
     for (long p = maxIns + 1; p <= n - 2; ++p) {
       const long Ld = n - p;
-      long top = d > 0 ? Ld - 1 : Ld + d - 1;
-      if (d < 0 && Ld + d == lo(Ld) - 1) top = lo(Ld) - 1;
-      if (d < 0 && Ld + d < lo(Ld) - 1) top = hi(Ld);
-      double m = M[Ld][lo(Ld) - 1];
-      for (long j = lo(Ld); j <= top; ++j) m = std::max(m, M[Ld][j]);
+      const double m = whole.SplitMax(Ld, d);
       double total;
       if (d > 0) {
         total = P[p - 1] + m;
