@@ -165,7 +165,6 @@ void NormalOutFile::OutputCommandLine() {
 
 void NormalOutFile::OutputContig(Contig const& contig) {
   if (contig.empty()) return;
-  const bool* blocks = parameters.outputBlocks;
   ContigLines lines(contig, parameters);
 
   out << "\nBEGIN_CONTIG\n" << contig.consensus.name << '\n';
@@ -176,36 +175,40 @@ void NormalOutFile::OutputContig(Contig const& contig) {
       out << "REFERENCE  None\n";
     }
   }
-  if (blocks[Parameters::BLOCK_POLY]) {
-    Block(out, "POLY", [&] { OutputPoly(out, lines, files); });
-  }
-  if (blocks[Parameters::BLOCK_GENOTYPE]) OutputGenotype(contig, false);
-  if (blocks[Parameters::BLOCK_COLUMNGENOTYPE]) OutputGenotype(contig, true);
-  if (parameters.indelSearch && blocks[Parameters::BLOCK_INDEL]) {
-    Block(out, "INDELPOLY", [&] { OutputIndelPoly(out, contig, parameters.showIndelData); });
-    Block(out, "INDELGENOTYPE",
-          [&] { OutputIndelGenotypes(out, contig, parameters.showIndelData); });
-  }
-  if (blocks[Parameters::BLOCK_POLYINDEL]) {
-    Block(out, "POLYINDEL", [&] { OutputPolyIndel(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_COLUMNINDEL]) {
-    Block(out, "COLUMNINDEL", [&] { OutputColumnIndel(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_MANUALGENOTYPE]) {
-    Block(out, "MANUALGENOTYPE", [&] { OutputManualGenotypes(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_VERIFIED]) {
-    Block(out, "VERIFIED", [&] { OutputVerified(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_MICROSATELLITE] &&
-      (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2)) {
-    Block(out, "MICROSATELLITE", [&] { OutputMicrosatellites(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_SAMPLE]) OutputSample(contig);
-  if (blocks[Parameters::BLOCK_COVERAGE]) {
-    Block(out, "COVERAGE", [&] { OutputCoverage(out, contig); });
-  }
+  ForEachContigBlock(parameters, [&](Parameters::OutputBlock_t block) {
+    switch (block) {
+      case Parameters::BLOCK_POLY:
+        Block(out, "POLY", [&] { OutputPoly(out, lines, files); });
+        break;
+      case Parameters::BLOCK_GENOTYPE: OutputGenotype(contig, false); break;
+      case Parameters::BLOCK_COLUMNGENOTYPE: OutputGenotype(contig, true); break;
+      case Parameters::BLOCK_INDEL:
+        Block(out, "INDELPOLY", [&] { OutputIndelPoly(out, contig, parameters.showIndelData); });
+        Block(out, "INDELGENOTYPE",
+              [&] { OutputIndelGenotypes(out, contig, parameters.showIndelData); });
+        break;
+      case Parameters::BLOCK_POLYINDEL:
+        Block(out, "POLYINDEL", [&] { OutputPolyIndel(out, lines); });
+        break;
+      case Parameters::BLOCK_COLUMNINDEL:
+        Block(out, "COLUMNINDEL", [&] { OutputColumnIndel(out, lines); });
+        break;
+      case Parameters::BLOCK_MANUALGENOTYPE:
+        Block(out, "MANUALGENOTYPE", [&] { OutputManualGenotypes(out, lines); });
+        break;
+      case Parameters::BLOCK_VERIFIED:
+        Block(out, "VERIFIED", [&] { OutputVerified(out, lines); });
+        break;
+      case Parameters::BLOCK_MICROSATELLITE:
+        Block(out, "MICROSATELLITE", [&] { OutputMicrosatellites(out, lines); });
+        break;
+      case Parameters::BLOCK_SAMPLE: OutputSample(contig); break;
+      case Parameters::BLOCK_COVERAGE:
+        Block(out, "COVERAGE", [&] { OutputCoverage(out, contig); });
+        break;
+      case Parameters::BLOCK_COUNT: break;
+    }
+  });
   out << "END_CONTIG\n";
   CheckWritten(false);
 }

@@ -33,6 +33,22 @@ struct CommandLineItem {
 // under its condition.
 std::vector<CommandLineItem> CommandLineItems(Parameters const& parameters, Files const& files);
 
+// Calls write(block) for every block of a contig's report that the settings
+// turn on, in the report's order (the order of Parameters::OutputBlock_t):
+// each under its -block switch, the indel loci only while indels are
+// searched for, the repeats only in a microsatellite mode.
+template <class Write>
+void ForEachContigBlock(Parameters const& parameters, Write write) {
+  const bool repeats = parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2;
+  for (int i = 0; i < Parameters::BLOCK_COUNT; ++i) {
+    const auto block = static_cast<Parameters::OutputBlock_t>(i);
+    if (!parameters.outputBlocks[block]) continue;
+    if (block == Parameters::BLOCK_INDEL && !parameters.indelSearch) continue;
+    if (block == Parameters::BLOCK_MICROSATELLITE && !repeats) continue;
+    write(block);
+  }
+}
+
 // What a contig block needs again and again: whether the reference columns
 // are shown, the sequence the flanks are cut from, and the name field width.
 class ContigLines {

@@ -179,7 +179,6 @@ void XMLOutFile::OutputHeader() {
 
 void XMLOutFile::OutputContig(Contig const& contig) {
   if (contig.empty()) return;
-  const bool* blocks = parameters.outputBlocks;
   ContigLines lines(contig, parameters);
 
   out << "\n\n  <contig>\n    <contig_name>" << Xml(contig.consensus.name) << "</contig_name>";
@@ -192,35 +191,37 @@ void XMLOutFile::OutputContig(Contig const& contig) {
     }
     out << "</reference_name>";
   }
-  if (blocks[Parameters::BLOCK_POLY]) {
-    Block(out, "snp_site", [&] { OutputSnpSites(out, lines, files); });
-  }
-  if (blocks[Parameters::BLOCK_GENOTYPE]) OutputGenotype(contig, false);
-  if (blocks[Parameters::BLOCK_COLUMNGENOTYPE]) OutputGenotype(contig, true);
-  // The indel loci are not part of this report: their block stays empty.
-  if (parameters.indelSearch && blocks[Parameters::BLOCK_INDEL]) {
-    Block(out, "marked_indel", [] {});
-  }
-  if (blocks[Parameters::BLOCK_POLYINDEL]) {
-    Block(out, "indel_site", [&] { OutputIndelSites(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_COLUMNINDEL]) {
-    Block(out, "manual_indel", [&] { OutputIndelGenotypes(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_MANUALGENOTYPE]) {
-    Block(out, "manual_genotype", [&] { OutputManualGenotypes(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_VERIFIED]) {
-    Block(out, "verified_site", [&] { OutputVerified(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_MICROSATELLITE] &&
-      (parameters.microsatelliteMode == 1 || parameters.microsatelliteMode == 2)) {
-    Block(out, "microsatellite", [&] { OutputMicrosatellites(out, lines); });
-  }
-  if (blocks[Parameters::BLOCK_SAMPLE]) OutputSample(contig);
-  if (blocks[Parameters::BLOCK_COVERAGE]) {
-    Block(out, "coverage", [&] { OutputCoverage(out, contig); });
-  }
+  ForEachContigBlock(parameters, [&](Parameters::OutputBlock_t block) {
+    switch (block) {
+      case Parameters::BLOCK_POLY:
+        Block(out, "snp_site", [&] { OutputSnpSites(out, lines, files); });
+        break;
+      case Parameters::BLOCK_GENOTYPE: OutputGenotype(contig, false); break;
+      case Parameters::BLOCK_COLUMNGENOTYPE: OutputGenotype(contig, true); break;
+      // The indel loci are not part of this report: their block stays empty.
+      case Parameters::BLOCK_INDEL: Block(out, "marked_indel", [] {}); break;
+      case Parameters::BLOCK_POLYINDEL:
+        Block(out, "indel_site", [&] { OutputIndelSites(out, lines); });
+        break;
+      case Parameters::BLOCK_COLUMNINDEL:
+        Block(out, "manual_indel", [&] { OutputIndelGenotypes(out, lines); });
+        break;
+      case Parameters::BLOCK_MANUALGENOTYPE:
+        Block(out, "manual_genotype", [&] { OutputManualGenotypes(out, lines); });
+        break;
+      case Parameters::BLOCK_VERIFIED:
+        Block(out, "verified_site", [&] { OutputVerified(out, lines); });
+        break;
+      case Parameters::BLOCK_MICROSATELLITE:
+        Block(out, "microsatellite", [&] { OutputMicrosatellites(out, lines); });
+        break;
+      case Parameters::BLOCK_SAMPLE: OutputSample(contig); break;
+      case Parameters::BLOCK_COVERAGE:
+        Block(out, "coverage", [&] { OutputCoverage(out, contig); });
+        break;
+      case Parameters::BLOCK_COUNT: break;
+    }
+  });
   out << "\n  </contig>";
   CheckWritten(false);
 }

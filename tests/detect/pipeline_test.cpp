@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "black_box.h"
+#include "support/demo_contig.h"
 #include "support/testkit.h"
 
 namespace {
@@ -18,16 +19,7 @@ using namespace detect_black_box;
 // Four individuals, one read per strand each, over a 118-base contig:
 // individual a is homozygous G at 60 (consensus A), b heterozygous G at 80
 // (consensus T); c and d agree with the consensus everywhere.
-const char kBase[] =
-    "seed 5\n"
-    "project demo\n"
-    "contig ctg1\n"
-    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
-    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
-    "individual a\n hom 60 G\n"
-    "individual b\n het 80 G\n"
-    "individual c\n"
-    "individual d\n";
+const std::string kBase = democontig::kHead + democontig::kVariants + "individual c\nindividual d\n";
 
 // "position:allele1allele2" for every POLY line (no reference column).
 std::string PolySites(const std::string& report, const std::string& contig = "ctg1") {

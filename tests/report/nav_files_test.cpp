@@ -20,40 +20,50 @@
 
 namespace {
 
-using reportruns::Generate;
-using reportruns::kReportTests;
-using reportruns::RunVarisift;
+// The project runs shared by the report tests.
+using namespace reportruns;
 
 const std::regex kTitle("TITLE: VARISIFT  [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
 
-// The regions the navigation file must hold for a text report: one per
-// line of every POLY block, with the line's consensus position and its last
-// word (the rank, or the percent score without -rank).
-std::string RegionsOfReport(const std::string& report) {
-  std::ostringstream regions;
+// Calls take(contig, block, line) for every line inside a block of a text
+// report; block is the block's BEGIN_ line.
+template <class Take>
+void ForEachBlockLine(const std::string& report, Take take) {
   std::istringstream in(report);
-  std::string line, contig;
-  bool nameNext = false, inPoly = false;
+  std::string line, contig, block;
+  bool nameNext = false;
   while (std::getline(in, line)) {
     if (nameNext) {
       contig = line;
       nameNext = false;
     } else if (line == "BEGIN_CONTIG") {
       nameNext = true;
-    } else if (line == "BEGIN_POLY") {
-      inPoly = true;
-    } else if (line == "END_POLY") {
-      inPoly = false;
-    } else if (inPoly) {
-      std::istringstream words(line);
-      std::string position, word, last;
-      words >> position;
-      while (words >> word) last = word;
-      regions << "\nBEGIN_REGION\nTYPE: CONSENSUS\nCONTIG: " << contig
-              << "\nUNPADDED_CONS_POS: " << position << ' ' << position << "\nCOMMENT: " << last
-              << "\nEND_REGION\n";
+    } else if (line.compare(0, 6, "BEGIN_") == 0) {
+      block = line;
+    } else if (line.compare(0, 4, "END_") == 0) {
+      block.clear();
+    } else if (!block.empty()) {
+      take(contig, block, line);
     }
   }
+}
+
+// The regions the navigation file must hold for a text report: one per
+// line of every POLY block, with the line's consensus position and its last
+// word (the rank, or the percent score without -rank).
+std::string RegionsOfReport(const std::string& report) {
+  std::ostringstream regions;
+  ForEachBlockLine(report, [&regions](const std::string& contig, const std::string& block,
+                                      const std::string& line) {
+    if (block != "BEGIN_POLY") return;
+    std::istringstream words(line);
+    std::string position, word, last;
+    words >> position;
+    while (words >> word) last = word;
+    regions << "\nBEGIN_REGION\nTYPE: CONSENSUS\nCONTIG: " << contig
+            << "\nUNPADDED_CONS_POS: " << position << ' ' << position << "\nCOMMENT: " << last
+            << "\nEND_REGION\n";
+  });
   return regions.str();
 }
 
@@ -98,20 +108,11 @@ TEST(NavFiles, OneIndelRegionPerLocusOfTheReport) {
   const std::string project = Generate(dir, kReportTests + "/fixtures/indel.fixture");
   const testkit::RunResult run = RunVarisift(dir, project, {"-source", "/_", "-indel", "-inav"});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::istringstream report(run.out);
-  std::string line, contig, block;
-  bool nameNext = false;
   std::vector<std::string> loci;                 // "contig posn length score"
   std::map<std::string, std::string> carriers;  // "contig posn" -> reads with +-, blank-separated
-  while (std::getline(report, line)) {
-    if (nameNext) {
-      contig = line;
-      nameNext = false;
-    } else if (line == "BEGIN_CONTIG") {
-      nameNext = true;
-    } else if (line.compare(0, 6, "BEGIN_") == 0 || line.compare(0, 4, "END_") == 0) {
-      block = line;
-    } else if (block == "BEGIN_INDELPOLY") {
+  ForEachBlockLine(run.out, [&](const std::string& contig, const std::string& block,
+                                const std::string& line) {
+    if (block == "BEGIN_INDELPOLY") {
       std::istringstream words(line);
       std::string posn, start, end, length, score;
       words >> posn >> start >> end >> length >> score;
@@ -122,7 +123,7 @@ TEST(NavFiles, OneIndelRegionPerLocusOfTheReport) {
       words >> posn >> indelPosn >> length >> read;
       carriers[contig + ' ' + posn] += read + ' ';
     }
-  }
+  });
   ASSERT_EQ(loci.size(), 2u) << run.out;
   const std::regex region(
       "\nBEGIN_REGION\nTYPE: READ\nCONTIG: (\\S+)\nREAD: (\\S+)\nUNPADDED_CONS_POS: "
@@ -150,7 +151,7 @@ TEST(NavFiles, OneIndelRegionPerLocusOfTheReport) {
 class NavFilesOfEmptyProject : public ::testing::Test {
  protected:
   NavFilesOfEmptyProject() {
-    reportruns::WriteEmptyProject(dir);
+    WriteEmptyProject(dir);
   }
   testkit::TempDir dir;
 };

@@ -21,11 +21,8 @@
 
 namespace {
 
-using reportruns::CopyRealProject;
-using reportruns::Generate;
-using reportruns::kReportTests;
-using reportruns::RunVarisift;
-using reportruns::Stable;
+// The project runs shared by the report tests.
+using namespace reportruns;
 
 TEST(ReportRun, GoldenReportsOfGeneratedProjects) {
   const struct {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_contig.h"
 #include "support/testkit.h"
 #include "report/tags/file_size_limit.h"
 #include "report/tags/project_files.h"
@@ -248,14 +249,7 @@ TEST(TagsProject, AFileSizeLimitIsReportedAsAFailedWrite) {
 
 // Two contigs; a defect in a PHD file of the second is found only after the
 // reads of the first were released and their new PHD files written.
-const char kTwoContigs[] =
-    "seed 5\n"
-    "project demo\n"
-    "contig ctg1\n"
-    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
-    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
-    "individual a\n hom 60 G\n"
-    "individual b\n het 80 G\n"
+const std::string kTwoContigs = democontig::kHead + democontig::kVariants +
     "contig ctg2\n"
     "consensus TTGACCTAGGCATGCAATCGGATCCACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGC"
     "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"

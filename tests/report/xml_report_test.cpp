@@ -17,11 +17,8 @@
 
 namespace {
 
-using reportruns::CopyRealProject;
-using reportruns::Generate;
-using reportruns::kReportTests;
-using reportruns::RunVarisift;
-using reportruns::Stable;
+// The project runs shared by the report tests.
+using namespace reportruns;
 
 const char* const kPython = "/usr/bin/python3";
 
@@ -131,7 +128,7 @@ TEST(XmlReport, ParsesToWhatTheTextReportHolds) {
 class XmlCommandLine : public ::testing::Test {
  protected:
   XmlCommandLine() {
-    reportruns::WriteEmptyProject(dir);
+    WriteEmptyProject(dir);
   }
 
   std::string Document(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_contig.h"
 #include "support/testkit.h"
 
 namespace projectfiles {
@@ -17,17 +18,8 @@ inline const char* const kDirs[] = {"edit_dir", "phd_dir", "poly_dir"};
 
 // Four individuals, one read per strand each: a homozygous G at 60, b
 // heterozygous G at 80; the ACE file carries a tag of another program.
-inline const char kProject[] =
-    "seed 5\n"
-    "project demo\n"
-    "contig ctg1\n"
-    "consensus ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGATGCATGCAAGCTTGACCTAGGCATGCAATCGGATCC"
-    "TAGCTAGCTACGATCGTAGCTAGGCTAAGCT\n"
-    "tag comment 5 9 a user note\n"
-    "individual a\n hom 60 G\n"
-    "individual b\n het 80 G\n"
-    "individual c\n"
-    "individual d\n";
+inline const std::string kProject = democontig::kHead + "tag comment 5 9 a user note\n" +
+                                    democontig::kVariants + "individual c\nindividual d\n";
 
 // The project of a fixture description, in dir/project.
 inline std::string MakeProject(const testkit::TempDir& dir, const std::string& description) {
