@@ -138,4 +138,63 @@ TEST(IndelLoci, APositiveIndividualWithoutARecordIsNotGenotypedPositive) {
   EXPECT_EQ(s.Genotype(100, "i0000_r").indelLen, 4);
 }
 
+TEST(IndelLoci, ReadsOfAGroupedIndividualKeepAtMostTwoRepresentatives) {
+  // The consensus has 3 pads at columns 100..102; individual q's three reads
+  // carry bases there (3 inserted bases each, so the first genotyping model
+  // decides), individual p has the strong call at 100.  q0001_a has the best
+  // inserted bases, q0001_b the best quality across the window, q0001_c
+  // neither: at most one 'l' and one 's' stand for q, the third read is 'w'.
+  // p0001_g has no called base at the locus column: 'X', yet heterozygous.
+  std::string consensus = Consensus();
+  consensus.insert(100, "***");
+  std::string inserted = consensus;
+  inserted.replace(100, 3, "ACG");
+  std::string uncalled = consensus;
+  uncalled[99] = 'N';
+  detect_test::MiniContig mini{consensus};
+  IndelDetector detector{false, std::vector<int>(8, 8)};
+  mini.contig.sourceIdLength = 5;
+  mini.contig.sourceIdStart = 0;
+  auto add = [&](const std::string& name, const std::string& bases) {
+    Varisift::Sequence* read = mini.AddRead(name, bases);
+    mini.contig.readsByName[name] = read;
+    return read;
+  };
+  add("p0001_f", consensus);
+  add("p0001_g", uncalled);
+  Varisift::Sequence* a = add("q0001_a", inserted);
+  Varisift::Sequence* b = add("q0001_b", inserted);
+  add("q0001_c", inserted);
+  for (long u = 101; u <= 103; ++u) a->qualities[static_cast<size_t>(u)] = 50;  // the inserted bases
+  for (long u = 1; u <= b->unpaddedLength; ++u) {
+    if (u < 101 || u > 103) b->qualities[static_cast<size_t>(u)] = 45;
+  }
+  HetIndelResults call;
+  call.llr = 10.0;
+  call.indelPosn = 100;
+  call.indelLen = 3;
+  detector.readResults.insert(std::make_pair(Str("p0001_f"), call));
+  detector.AnalyzeLoci(mini.contig);
+
+  ASSERT_EQ(mini.contig.indelLoci.size(), 1u);
+  const auto& genotypes = mini.contig.indelGenotypes.at(100);
+  auto code = [&](const char* name) { return genotypes.at(Str(name)).code; };
+  EXPECT_EQ(code("p0001_f"), 'H');
+  EXPECT_EQ(genotypes.at(Str("p0001_f")).indelLen, 3);
+  EXPECT_EQ(genotypes.at(Str("p0001_f")).readPosn, 100);
+  EXPECT_EQ(code("p0001_g"), 'X');
+  EXPECT_EQ(genotypes.at(Str("p0001_g")).readPosn, 10);
+  EXPECT_TRUE(mini.contig.GetSequence("p0001_g")->indelHet);
+  // Both representatives have s1 above 0.2 (inserted bases of quality 40 or
+  // more, as many as the locus's length): "++".
+  EXPECT_EQ(code("q0001_a"), 'L');
+  EXPECT_EQ(code("q0001_b"), 'L');
+  EXPECT_EQ(genotypes.at(Str("q0001_b")).score, 0);
+  EXPECT_EQ(code("q0001_c"), 'w');
+  EXPECT_EQ(genotypes.at(Str("q0001_c")).score, -1);
+  EXPECT_EQ(genotypes.at(Str("q0001_c")).probability, 0.0);
+  EXPECT_FALSE(mini.contig.GetSequence("q0001_a")->indelHet);
+}
+
+
 }  // namespace
