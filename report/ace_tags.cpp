@@ -31,6 +31,15 @@ bool IsTagEnd(const Str& line) {
   return true;
 }
 
+// Whether the first word of a line is `word`.
+bool FirstWordIs(const Str& line, const char* word) {
+  int i = 0;
+  while (i < line.length && IsSpace(line.data[i])) ++i;
+  const int n = static_cast<int>(std::strlen(word));
+  return line.length - i >= n && std::strncmp(line.data + i, word, static_cast<std::size_t>(n)) == 0 &&
+         (i + n == line.length || IsSpace(line.data[i + n]));
+}
+
 // The source of a consensus tag, the third word of its header, is the
 // program's name in any letter case.
 bool SourceIsVarisift(const Str& header) {
@@ -79,8 +88,9 @@ struct ReaderClose {
 
 void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdNames) {
   // A tag of the program's own ends at its closing line or, left unclosed,
-  // before the next "CT{" line, so that it never takes the rest of the file
-  // with it; the empty line after it goes with it.
+  // before the next "CT{" line or where the ACE reader ends it, so that it
+  // never takes the rest of the file with it; the empty line after it goes
+  // with it.
   std::string pendingBlanks;
   bool keepEmpty = true;
   bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
@@ -95,11 +105,22 @@ void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdN
         break;
       }
       if (rule == UpdateRule ? token.Contains(" variSift ") : SourceIsVarisift(token)) {
+        // As the ACE reader reads a tag: after the header a comment up to
+        // its "C}" line, or one closing line.  After the comment only a "}"
+        // line still belongs to the tag.
+        enum { AfterHeader, InComment, AfterComment } part = AfterHeader;
         while (reader.ReadLine(line)) {
           if (IsTagEnd(line)) break;
-          if (line.BeginsWith("CT{")) {
+          if (line.BeginsWith("CT{") || part == AfterComment) {
             lineHeld = true;
             break;
+          }
+          if (part == InComment) {
+            if (FirstWordIs(line, "C}")) part = AfterComment;
+          } else if (FirstWordIs(line, "COMMENT{")) {
+            part = InComment;
+          } else {
+            break;  // the closing line, whatever it holds
           }
         }
         keepEmpty = false;

@@ -274,6 +274,34 @@ TEST(TagsProject, AFailedRunChangesNoProjectFile) {
   }
 }
 
+// An own consensus tag of an earlier run whose closing "}" line was lost
+// (say, in an editor) stands before the reads: the update and -clear drop the
+// tag alone and keep the reads behind it.
+TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineTakesNothingElse) {
+  const char* const kOpenTags[] = {
+      "CT{\nctg1 repeat variSift 3 4 261220:120000\nCOMMENT{\n2-mer\nC}\n\n",
+      "CT{\nctg1 polymorphism variSift 80 80 261220:120000\n\n",
+  };
+  for (const char* open : kOpenTags) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-source", "/_"}, std::vector<std::string>{"-clear"}}) {
+      testkit::TempDir cleanDir, dir;
+      const std::string clean = MakeProject(cleanDir, kProject);
+      const std::string project = MakeProject(dir, kProject);
+      const std::string ace = project + "/edit_dir/demo.ace.1";
+      std::string text = testkit::ReadFile(ace);
+      text.insert(text.find("\nRD ") + 1, open);
+      testkit::WriteFile(ace, text);
+      const testkit::RunResult run = Varisift(project, args);
+      ASSERT_EQ(run.status, 0) << args[0] << " " << open << run.err;
+      ASSERT_EQ(Varisift(clean, args).status, 0);
+      // As if the tag had never been there.
+      EXPECT_EQ(MaskDates(testkit::ReadFile(ace)), MaskDates(testkit::ReadFile(clean + "/edit_dir/demo.ace.1")))
+          << args[0] << " " << open;
+    }
+  }
+}
+
 TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
   testkit::TempDir dir, sizing;
   const std::string project = MakeProject(dir, kTwoContigs);
