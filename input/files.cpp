@@ -91,6 +91,20 @@ bool IsLinkedFrom(const struct stat& file, const std::string& dir) {
   return false;
 }
 
+// Whether two paths name one file, existing or still to be made: one
+// existing file, or the same name in the same directory (links resolved).
+bool SameTarget(const std::string& a, const std::string& b) {
+  if (a == b || SameFile(a, b)) return true;
+  auto resolved = [](const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    const std::string dir = ResolvedDirectory(path.substr(0, slash + 1));
+    return dir.empty() ? std::string() : dir + '/' + path.substr(slash + 1);
+  };
+  const std::string first = resolved(a);
+  return !first.empty() && first == resolved(b);
+}
+
 std::string WithNavSuffix(const std::string& path) {
   Str text(path.c_str());
   if (text.EndsWith(".nav")) return path;
@@ -244,6 +258,21 @@ void Files::SetUp() {
     // The navigation files are emptied when they are opened, too.
     if (settings.navOutput) RefuseProjectFile(navFile.data, "the navigation file");
     if (settings.indelNavOutput) RefuseProjectFile(indelNavFile.data, "the indel navigation file");
+    // Two outputs of the run in one file would overwrite each other's text.
+    if (settings.navOutput && settings.outputToFile && SameTarget(navFile.data, reportPath)) {
+      throw std::runtime_error("cannot write the navigation file to `" + std::string(navFile.data) +
+                               "': it is the report");
+    }
+    if (settings.indelNavOutput && settings.outputToFile &&
+        SameTarget(indelNavFile.data, reportPath)) {
+      throw std::runtime_error("cannot write the indel navigation file to `" +
+                               std::string(indelNavFile.data) + "': it is the report");
+    }
+    if (settings.navOutput && settings.indelNavOutput &&
+        SameTarget(indelNavFile.data, navFile.data)) {
+      throw std::runtime_error("cannot write the indel navigation file to `" +
+                               std::string(indelNavFile.data) + "': it is the navigation file");
+    }
 
     tempFile.Set((aceDir + runDate.Format("temp%y%M%D%h%m%s").data).c_str());
   } catch (const Directory::Exception& e) {

@@ -172,6 +172,41 @@ TEST_F(NavFilesOfEmptyProject, TitleLinesOnlyAndTheIndelFileAnnounced) {
   EXPECT_TRUE(testkit::FileExists(dir / "edit_dir/x.nav"));
 }
 
+// Two outputs that name one file would overwrite each other's text (the
+// indel regions over the SNP regions): the set-up refuses them, also when
+// the paths are spelt differently, and no navigation file is made.
+TEST_F(NavFilesOfEmptyProject, TwoOutputsInOneFileAreRefused) {
+  const std::string edit = dir / "edit_dir/";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-nav", "same", "-inav", "same"},
+       "ERROR: cannot write the indel navigation file to `" + edit +
+           "same.nav': it is the navigation file\n"},
+      {{"-nav", "./edit_dir/same", "-inav", "same.nav"},
+       "ERROR: cannot write the indel navigation file to `" + edit +
+           "same.nav': it is the navigation file\n"},
+      {{"-output", "same.nav", "-nav", "same"},
+       "ERROR: cannot write the navigation file to `" + edit + "same.nav': it is the report\n"},
+      {{"-output", "same.nav", "-inav", "same"},
+       "ERROR: cannot write the indel navigation file to `" + edit +
+           "same.nav': it is the report\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const testkit::RunResult run = RunVarisift(dir, dir.path(), c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  // Apart, they are written side by side.
+  const testkit::RunResult apart =
+      RunVarisift(dir, dir.path(), {"-nav", "a", "-inav", "b", "-output", "c"});
+  EXPECT_EQ(apart.status, 0) << apart.err;
+  EXPECT_TRUE(testkit::FileExists(edit + "a.nav") && testkit::FileExists(edit + "b.nav"));
+}
+
 // A navigation file that cannot be opened or written ends the run with
 // status 1 and a message naming it; the report keeps what came before.
 TEST_F(NavFilesOfEmptyProject, FilesThatCannotBeOpenedOrWrittenEndTheRun) {
