@@ -196,6 +196,18 @@ TEST(IndelDetection, DataDumpIsTheSameInBothPipelinesWithTheCoverageCounted) {
   }
 }
 
+TEST(IndelDetection, DataDumpWithoutACredibleCallHasTheRowsButNoLocusTable) {
+  testkit::TempDir dir;
+  MakeProject(dir, Project("het 300 G"));
+  for (const char* memory : {"on", "off"}) {
+    const testkit::RunResult run = Succeeds(dir, {"-indel", "-idat", "-update", "off", "-lomem", memory});
+    EXPECT_NE(run.out.find("seqName"), std::string::npos) << memory;
+    EXPECT_EQ(DataRows(run.out).size(), 8u) << memory << "\n" << run.out;
+    EXPECT_EQ(run.out.find("posn indelLen msatPosn"), std::string::npos) << memory;
+    EXPECT_EQ(run.err.find("Analyzing"), std::string::npos) << memory;
+  }
+}
+
 TEST(IndelDetection, ARepeatCutsTheSearchAndVoidsForwardCallsWithin60OfIt) {
   // Ten A at 100..109: a run of one base always cuts.  A forward read's first
   // segment (up to 99) holds no call, so its whole extent is searched; the
