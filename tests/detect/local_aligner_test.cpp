@@ -88,3 +88,31 @@ TEST(LocalAlignerTest, CallsOutsideTheMatrixGiveNoResult) {
   // The widest alternatives the matrix holds align, and the trace stays inside.
   EXPECT_EQ(Align(aligner, X.substr(0, 90), X.substr(0, 80), X.substr(2, 80)), 2);
 }
+
+TEST(LocalAlignerTest, NoCountedColumnBehindTheDivergenceGivesEighty) {
+  // Reads whose two paths part, but with no column behind the divergence at
+  // which both paths are set: every count is 0, index 0 wins the tie, and the
+  // result is |80 - 0|.
+  LocalAligner aligner;
+  struct Case {
+    const char *read, *a, *b;
+  } cases[] = {
+      // The first path skips column 2 (first path 2 3 0 4, second 2 3 4):
+      // they part at the last of the three swapped columns.
+      {"AAACCGGAGAAGAG", "ACCC", "ACCC"},
+      // They part at the first of two swapped columns; the first path is 0 at the other.
+      {"GCACGGCCGAAAA", "CCC", "CGC"},
+      // They part at the last of five.
+      {"AACAGCGCGGGAAAAC", "CAACCC", "GAAAGC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    const int result = Align(aligner, c.read, c.a, c.b);
+    const long m = aligner.swappedSequence.length;
+    ASSERT_LT(aligner.divergence, m);
+    EXPECT_NE(aligner.firstPath[aligner.divergence], aligner.secondPath[aligner.divergence]);
+    for (long k = aligner.divergence + 1; k < m; ++k)
+      EXPECT_TRUE(aligner.firstPath[k] == 0 || aligner.secondPath[k] == 0) << "column " << k;
+    EXPECT_EQ(result, 80);
+  }
+}
