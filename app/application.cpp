@@ -82,6 +82,10 @@ void StoreBuiltInDefaults(Parameters& settings) {
 Application::Application() {
   const int handled[] = {SIGSEGV, SIGBUS, SIGTERM, SIGINT};
   for (int signalNumber : handled) signal(signalNumber, SignalHandler);
+  // A run holds a temporary file for every file it rewrites until it has
+  // succeeded: a hang-up or a closed pipe also removes them, and still ends
+  // the process by the signal.
+  RemoveTempFilesOnSignals({SIGHUP, SIGPIPE});
   // A write past the file-size limit then fails, and the failure is reported
   // and cleaned up like any other, instead of ending the process silently.
   signal(SIGXFSZ, SIG_IGN);

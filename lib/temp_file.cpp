@@ -1,6 +1,7 @@
 #include "lib/temp_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,29 @@ void Unregister(PendingName*& node) {
 void RemovePendingTempFiles() {
   for (PendingName* node = pendingHead.load(); node != nullptr; node = node->next)
     if (node->used) unlink(node->path);
+}
+
+void RemovePendingTempFilesAndRaise(int signalNumber) {
+  // Only async-signal-safe calls here.
+  RemovePendingTempFiles();
+  struct sigaction standard;
+  std::memset(&standard, 0, sizeof standard);
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signalNumber, &standard, nullptr);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  raise(signalNumber);
+}
+
+void RemoveTempFilesOnSignals(std::initializer_list<int> signalNumbers) {
+  for (int signalNumber : signalNumbers) {
+    struct sigaction previous;
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    signal(signalNumber, RemovePendingTempFilesAndRaise);
+  }
 }
 
 PendingTempName::PendingTempName(const std::string& path) : node_(Register(path)) {}

@@ -7,6 +7,7 @@
 // conversion tool also keeps its decompressed chromatograms in one.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace Varisift {
@@ -65,5 +66,14 @@ class TempFile {
 // ended by a signal leaves none behind.  Uses only unlink(2): safe to call from
 // a signal handler.  The files a run was replacing are never touched.
 void RemovePendingTempFiles();
+
+// For a signal handler: removes the pending temporary files, then ends the
+// process by the signal's default action, so that its exit status still
+// tells the signal.
+void RemovePendingTempFilesAndRaise(int signalNumber);
+
+// Installs RemovePendingTempFilesAndRaise for each of the signals that the
+// caller has not ignored (a signal ignored as under nohup stays ignored).
+void RemoveTempFilesOnSignals(std::initializer_list<int> signalNumbers);
 
 }  // namespace Varisift

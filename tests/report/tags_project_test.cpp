@@ -334,11 +334,11 @@ TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
   EXPECT_EQ(after.size(), original.size() + 4);  // the four backups, no temporary file
 }
 
-// Runs varisift in the project and sends it SIGTERM after `delay`; its exit
-// status, or 128 + the signal's number when the signal ended it (before its
-// handler was installed).
+// Runs varisift in the project and sends it `signalNumber` after `delay`;
+// its exit status, or 128 + the signal's number when the signal ended it
+// (SIGTERM before its handler was installed).
 int RunAndTerminate(const std::string& project, const std::vector<std::string>& args,
-                    std::chrono::microseconds delay) {
+                    std::chrono::microseconds delay, int signalNumber = SIGTERM) {
   std::vector<char*> argv = {const_cast<char*>(VARISIFT_BIN)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -352,7 +352,7 @@ int RunAndTerminate(const std::string& project, const std::vector<std::string>& 
     _exit(127);
   }
   usleep(static_cast<useconds_t>(delay.count()));
-  kill(pid, SIGTERM);
+  kill(pid, signalNumber);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
@@ -407,6 +407,37 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
     EXPECT_TRUE(!aceIsNew || everyPhdIsNew) << i;  // the ACE file is put in place last
   }
   EXPECT_GT(stopped, 0);
+}
+
+// A hang-up (the terminal closed) or a pipe closed under the run ends it by
+// the signal as before, but leaves none of the run's temporary files, one
+// per rewritten file so far, in the project.
+TEST(TagsProject, AHangUpOrABrokenPipeLeavesNoTemporaryFile) {
+  std::string description = kTwoContigs;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string individual = std::string("individual ") + name + "\n";
+    description.replace(description.find(individual), individual.size(), individual + " reads 10 10\n");
+  }
+  const std::vector<std::string> args = {"-source", "/_"};
+  testkit::TempDir doneDir;
+  const std::string done = MakeProject(doneDir, description);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Varisift(done, args).status, 0);
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  for (const int signalNumber : {SIGHUP, SIGPIPE}) {
+    int stopped = 0;
+    for (int i = 1; i <= 8; ++i) {
+      testkit::TempDir dir;
+      const std::string project = MakeProject(dir, description);
+      const int status = RunAndTerminate(project, args, length * i / 10, signalNumber);
+      ASSERT_TRUE(status == 0 || status == 128 + signalNumber) << signalNumber << " " << i << " " << status;
+      stopped += status != 0;
+      int temporary = 0;
+      for (const auto& file : Snapshot(project)) temporary += file.first.find("temp") != std::string::npos;
+      EXPECT_EQ(temporary, 0) << signalNumber << " " << i;
+    }
+    EXPECT_GT(stopped, 0) << signalNumber;
+  }
 }
 
 // ---- an independent reader ----

@@ -53,21 +53,10 @@ void CrashHandler(int signalNumber) {
 }
 
 void StopHandler(int signalNumber) {
-  // Only async-signal-safe calls here.  The temporary files go (the copies
-  // being written and the decompressed traces in the working directory);
-  // then the signal's own action ends the process, so its status stays what
-  // the signal gives.
-  Varisift::RemovePendingTempFiles();
-  struct sigaction standard;
-  std::memset(&standard, 0, sizeof standard);
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(signalNumber, &standard, nullptr);
-  sigset_t just;
-  sigemptyset(&just);
-  sigaddset(&just, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  raise(signalNumber);
+  // The temporary files go (the copies being written and the decompressed
+  // traces in the working directory); then the signal's own action ends the
+  // process, so its status stays what the signal gives.
+  Varisift::RemovePendingTempFilesAndRaise(signalNumber);
 }
 
 void PrintUsage() {
@@ -85,12 +74,8 @@ void PrintUsage() {
 Application::Application() {
   signal(SIGSEGV, CrashHandler);
   signal(SIGBUS, CrashHandler);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal the caller had ignored (as nohup does) stays ignored.
-    struct sigaction previous;
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    signal(signalNumber, StopHandler);
-  }
+  // A signal the caller had ignored (as nohup does) stays ignored.
+  Varisift::RemoveTempFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
   // A write past the file-size limit fails and is reported like any other.
   signal(SIGXFSZ, SIG_IGN);
 }
