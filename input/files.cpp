@@ -258,18 +258,19 @@ void Files::SetUp() {
     // The navigation files are emptied when they are opened, too.
     if (settings.navOutput) RefuseProjectFile(navFile.data, "the navigation file");
     if (settings.indelNavOutput) RefuseProjectFile(indelNavFile.data, "the indel navigation file");
-    // Two outputs of the run in one file would overwrite each other's text.
-    if (settings.navOutput && settings.outputToFile && SameTarget(navFile.data, reportPath)) {
+    // Two outputs of the run in one file would overwrite each other's text
+    // (-clear writes no navigation file).
+    const bool navOn = settings.navOutput && !settings.clearTags;
+    const bool indelNavOn = settings.indelNavOutput && !settings.clearTags;
+    if (navOn && settings.outputToFile && SameTarget(navFile.data, reportPath)) {
       throw std::runtime_error("cannot write the navigation file to `" + std::string(navFile.data) +
                                "': it is the report");
     }
-    if (settings.indelNavOutput && settings.outputToFile &&
-        SameTarget(indelNavFile.data, reportPath)) {
+    if (indelNavOn && settings.outputToFile && SameTarget(indelNavFile.data, reportPath)) {
       throw std::runtime_error("cannot write the indel navigation file to `" +
                                std::string(indelNavFile.data) + "': it is the report");
     }
-    if (settings.navOutput && settings.indelNavOutput &&
-        SameTarget(indelNavFile.data, navFile.data)) {
+    if (navOn && indelNavOn && SameTarget(indelNavFile.data, navFile.data)) {
       throw std::runtime_error("cannot write the indel navigation file to `" +
                                std::string(indelNavFile.data) + "': it is the navigation file");
     }

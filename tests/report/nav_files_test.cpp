@@ -200,6 +200,10 @@ TEST_F(NavFilesOfEmptyProject, TwoOutputsInOneFileAreRefused) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+  // -clear writes no navigation file.
+  const testkit::RunResult clear =
+      RunVarisift(dir, dir.path(), {"-clear", "-nav", "same", "-inav", "same"});
+  EXPECT_EQ(clear.status, 0) << clear.err;
   // Apart, they are written side by side.
   const testkit::RunResult apart =
       RunVarisift(dir, dir.path(), {"-nav", "a", "-inav", "b", "-output", "c"});
