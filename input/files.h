@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/date.h"
@@ -201,6 +202,11 @@ class Files {
     const char* cannot;  // the file kind's wording of its failures
   };
   std::vector<PendingReplacement> pendingReplacements;
+  // The place in pendingReplacements of each target's rewrite: a file
+  // named by two reads is rewritten twice, and only the later rewrite,
+  // made from the same old text, is kept (so that a ".bak" copy is the
+  // file as it was before the run).
+  std::unordered_map<std::string, std::size_t> pendingTargets;
 
   // ---- -clear: removal of the program's own tags ----
   // Removes the program's own consensus tags from the ACE file and its own

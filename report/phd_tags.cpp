@@ -373,6 +373,12 @@ void Files::DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool 
               << replacement->TargetPath() << " is left unchanged" << std::endl;
     throw 1;  // the replacement, and with it its temporary file, is gone
   }
+  const auto placed = pendingTargets.emplace(replacement->TargetPath(), pendingReplacements.size());
+  if (!placed.second) {
+    // The earlier rewrite of the same file goes, with its temporary file.
+    pendingReplacements[placed.first->second] = PendingReplacement{std::move(replacement), cannot};
+    return;
+  }
   pendingReplacements.push_back(PendingReplacement{std::move(replacement), cannot});
 }
 
@@ -400,9 +406,11 @@ void Files::CommitReplacements(CommitStyle_t style) {
     std::cerr << "ERROR: " << done << " of the run's " << total << " rewritten files were put in place before; "
               << "this one and the " << (total - done - 1) << " after it are left unchanged" << std::endl;
     pendingReplacements.clear();  // removes the temporary files left
+    pendingTargets.clear();
     throw 1;
   }
   pendingReplacements.clear();
+  pendingTargets.clear();
 }
 
 }  // namespace Varisift

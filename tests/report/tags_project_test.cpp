@@ -155,6 +155,30 @@ TEST(TagsProject, KeepLeavesEachOldFileAsBackup) {
   EXPECT_EQ(after.size(), original.size() + 9);  // one ACE and eight PHD backups
 }
 
+// Two reads name one PHD file: the file is rewritten once, and its backup
+// is the file as it was before the run, in either pipeline.
+TEST(TagsProject, APhdFileNamedByTwoReadsKeepsTheOldFileAsBackup) {
+  for (const char* mode : {"", "-lomem", "-indel"}) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, kProject);
+    const std::string ace = project + "/edit_dir/demo.ace.1";
+    std::string text = testkit::ReadFile(ace);
+    const std::string ds = "PHD_FILE: ctg1_c_1_F.phd.1";
+    text.replace(text.find(ds), ds.size(), "PHD_FILE: ctg1_a_1_F.phd.1");
+    testkit::WriteFile(ace, text);
+    const auto original = Snapshot(project);
+    std::vector<std::string> args = {"-source", "/_", "-keep"};
+    if (*mode != '\0') args.push_back(mode);
+    const testkit::RunResult run = Varisift(project, args);
+    ASSERT_EQ(run.status, 0) << mode << run.err;
+    const auto after = Snapshot(project);
+    const std::string shared = "phd_dir/ctg1_a_1_F.phd.1";
+    EXPECT_EQ(after.at(shared + ".bak"), original.at(shared)) << mode;
+    EXPECT_NE(after.at(shared), original.at(shared)) << mode;
+    for (const auto& file : after) EXPECT_EQ(file.first.find("temp"), std::string::npos) << mode << file.first;
+  }
+}
+
 TEST(TagsProject, UpdateOffWritesNothing) {
   testkit::TempDir dir;
   const std::string project = MakeProject(dir, kProject);
