@@ -3,6 +3,9 @@
 #
 # Usage: bench/run.sh [BUILD_DIR [ACHLO_COPIES]]
 #        (default: build-bench, a Release build; 200 copies)
+#        BENCH_REFERENCE=PROGRAM bench/run.sh ...  also times PROGRAM (e.g. a
+#        build of an earlier commit) right after each varisift run, and prints
+#        its figures first, so that both come from one run.
 #
 # It builds varisift and the fixture generator, makes the projects below and,
 # for each, times in one go
@@ -13,8 +16,8 @@
 #   - on the base project, both again with -indel (longest indel 30), and
 #     streaming with -indel on the long and longer projects;
 #   - varisift streaming with -update on (last, as it rewrites the files);
-# recording elapsed seconds (best of BENCH_REPEATS runs, default 3) and peak
-# resident memory (GNU time).  Then it
+# recording processor seconds (best of BENCH_REPEATS runs, default 3) and
+# peak resident memory (GNU time).  Then it
 # prints the ratios against the goals:
 #   - the streaming run at most 0.9x the plain pass on the real-shaped project;
 #   - -update on at most 1.5x -update off;
@@ -51,6 +54,7 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target varisift varisift-fixture >/dev/null
 varisift=$build/bin/varisift
+reference=${BENCH_REFERENCE:-}
 fixture=$build/bin/varisift-fixture
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varisift-bench.XXXXXX")
@@ -60,24 +64,37 @@ mkdir -p "$work/home"
 . "$root/bench/projects.sh"
 
 # measure NAME COMMAND...: runs the command in the project directory with
-# its output discarded, $repeats times (the machine may be shared: the best
-# of the runs is the figure); appends "NAME seconds peak-KiB" to the results.
+# its output discarded, $repeats times; appends "NAME seconds peak-KiB" to the
+# results.  The seconds are processor time (user and system, the command's
+# child processes included), the best of the runs: on a shared machine the
+# elapsed time follows the other work running, the processor time much less.
 repeats=${BENCH_REPEATS:-3}
 measure() {
-  local name=$1 best= kib= seconds k i
+  local name=$1 best= kib= seconds user system k i
   shift
   for ((i = 0; i < repeats; i++)); do
-    (cd "$project" && HOME=$work/home /usr/bin/time -f "%e %M" -o "$work/time" "$@" \
+    (cd "$project" && HOME=$work/home /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" \
        >/dev/null 2>"$work/stderr") || {
       echo "bench: $name failed:" >&2
       cat "$work/stderr" >&2
       exit 1
     }
-    read -r seconds k <"$work/time"
+    read -r user system k <"$work/time"
+    seconds=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
     if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$seconds; fi
     if [ -z "$kib" ] || [ "$k" -gt "$kib" ]; then kib=$k; fi
   done
-  echo "$name $best $kib" >>"$work/results"
+  echo "$name $best $kib" >>"$work/results$results"
+}
+
+# each NAME ARGS...: measure NAME for varisift with ARGS and, when a
+# reference program is given (BENCH_REFERENCE), right after it for the
+# reference, whose figures go to their own results.
+each() {
+  local name=$1
+  shift
+  results= measure "$name" "$varisift" "$@"
+  if [ -n "$reference" ]; then results=.reference measure "$name" "$reference" "$@"; fi
 }
 
 plain_pass() {
@@ -107,19 +124,20 @@ for layout in "${layouts[@]}"; do
   echo "$1-reads $(ls "$project/phd_dir" | wc -l) 0" >>"$work/results"
   # One untimed pass first, so that every timed run reads from the page cache.
   (cd "$project" && plain_pass >/dev/null)
-  measure "$1-plain" bash -c plain_pass
-  measure "$1-stream" "$varisift" -update off
-  measure "$1-inmem" "$varisift" -lomem off -update off
+  results= measure "$1-plain" bash -c plain_pass
+  each "$1-stream" -update off
+  each "$1-inmem" -lomem off -update off
   case $1 in
     base)
-      measure "$1-indel" "$varisift" -update off -indel
-      measure "$1-inmemindel" "$varisift" -lomem off -update off -indel
+      each "$1-indel" -update off -indel
+      each "$1-inmemindel" -lomem off -update off -indel
       ;;
-    long | longer) measure "$1-indel" "$varisift" -update off -indel ;;
+    long | longer) each "$1-indel" -update off -indel ;;
   esac
-  measure "$1-update" "$varisift" -update on
+  each "$1-update" -update on
 done
 
+summary() {
 awk '
   { t[$1] = $2; m[$1] = $3 }
   function ratio(a, b) { return b > 0 ? a / b : 0 }
@@ -157,4 +175,14 @@ awk '
     printf "-indel / without (time), streaming:             %.2f  (goal: at most 3)\n", ratio(t["base-indel"], t["base-stream"])
     printf "-indel / without (time), in memory:             %.2f  (goal: at most 3)\n", ratio(t["base-inmemindel"], t["base-inmem"])
     printf "peak memory -indel, 28,000 / 7,000 columns:     %.2f  (goal: at most 1.1)\n", ratio(m["longer-indel"], m["long-indel"])
-  }' "$work/results"
+  }' "$@"
+}
+
+if [ -n "$reference" ]; then
+  grep -e '-plain \|-reads ' "$work/results" >>"$work/results.reference"
+  echo "== reference: $reference"
+  summary "$work/results.reference"
+  echo
+  echo "== this build: $varisift"
+fi
+summary "$work/results"
