@@ -42,6 +42,10 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
     Discard();
     return Backup;
   }
+  // When the old ".bak" already was a name of the original (a run stopped
+  // between these steps leaves it so), the rename does nothing and the
+  // link stays under its temporary name.
+  unlink(backupTemp.c_str());
   if (!temp_.MoveTo(target_)) {
     unlink(backup.c_str());
     return Rename;

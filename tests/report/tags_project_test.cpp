@@ -155,6 +155,22 @@ TEST(TagsProject, KeepLeavesEachOldFileAsBackup) {
   EXPECT_EQ(after.size(), original.size() + 9);  // one ACE and eight PHD backups
 }
 
+// A ".bak" that is a second name of its file, as a run stopped between a
+// backup link and its rename leaves it: the next -keep run leaves no
+// temporary link behind, and the backup is still the old file.
+TEST(TagsProject, KeepOverABackupThatIsTheFileItselfLeavesNoTemporaryLink) {
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, kProject);
+  const std::string phd = project + "/phd_dir/ctg1_b_1_F.phd.1";
+  ASSERT_EQ(link(phd.c_str(), (phd + ".bak").c_str()), 0);
+  const auto original = Snapshot(project);
+  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-keep"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::ReadFile(phd + ".bak"), original.at("phd_dir/ctg1_b_1_F.phd.1"));
+  EXPECT_NE(testkit::ReadFile(phd), original.at("phd_dir/ctg1_b_1_F.phd.1"));
+  for (const auto& file : Snapshot(project)) EXPECT_EQ(file.first.find("temp"), std::string::npos) << file.first;
+}
+
 // Two reads name one PHD file: the file is rewritten once, and its backup
 // is the file as it was before the run, in either pipeline.
 TEST(TagsProject, APhdFileNamedByTwoReadsKeepsTheOldFileAsBackup) {
