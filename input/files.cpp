@@ -105,6 +105,19 @@ bool SameTarget(const std::string& a, const std::string& b) {
   return !first.empty() && first == resolved(b);
 }
 
+// Whether the file at `path` could be read as one of the project's files of
+// that directory: a POLY file is named after its read with ".poly", a PHD
+// file holds the BEGIN_DNA line the loader looks for.
+bool ReadableAsProjectFile(const std::string& path, bool phd) {
+  if (!phd) return Str(path.c_str()).EndsWith(".poly");
+  std::ifstream in(path.c_str(), std::ios::in | std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 9, "BEGIN_DNA") == 0) return true;
+  }
+  return false;
+}
+
 std::string WithNavSuffix(const std::string& path) {
   Str text(path.c_str());
   if (text.EndsWith(".nav")) return path;
@@ -140,10 +153,17 @@ void Files::RefuseProjectFile(const std::string& path, const char* what) const {
     kind = "the ACE file";
   } else {
     const std::string at = ResolvedDirectoryOf(path);
+    const std::string editDir = ResolvedDirectory(aceDir);
     const std::string dirs[2] = {phdDir.data, polyDir.data};
     const char* const kinds[2] = {"a file of the PHD directory", "a file of the POLY directory"};
     for (int i = 0; i < 2 && kind == nullptr; ++i) {
-      if ((!at.empty() && at == ResolvedDirectory(dirs[i])) || IsLinkedFrom(file, dirs[i])) kind = kinds[i];
+      const std::string dir = ResolvedDirectory(dirs[i]);
+      if ((at.empty() || at != dir) && !IsLinkedFrom(file, dirs[i])) continue;
+      // A directory that is the edit directory too holds the report and
+      // navigation files of earlier runs beside the project's files: there
+      // only a file that the loader could read is one of them.
+      if (!dir.empty() && dir == editDir && !ReadableAsProjectFile(path, i == 0)) continue;
+      kind = kinds[i];
     }
   }
   if (kind != nullptr) throw std::runtime_error(std::string("cannot write ") + what + " to `" + path + "': it is " + kind);

@@ -333,6 +333,39 @@ TEST(ReportDestination, NoProjectFileIsEverEmptied) {
                        kBanner + "Writing output to file " + p.root + "/phd_dir/new.txt\n\n");
 }
 
+// A project kept in one directory (set so in the run-control file): the
+// report and navigation files of an earlier run are rewritten, its PHD and
+// POLY files are still refused.
+TEST(ReportDestination, AOneDirectoryProjectRunsAgainOverItsOwnReport) {
+  Project p;
+  const std::string flat = p.tmp / "flat";
+  testkit::WriteFile(flat + "/proj.ace", "AS 0 0\n");
+  testkit::WriteFile(flat + "/r.phd.1", "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 10 5\nEND_DNA\nEND_SEQUENCE\n");
+  testkit::WriteFile(flat + "/r.poly", "r 1 1 1 1 1\n");
+  testkit::WriteFile(p.tmp / "flat.rc", "acedir ./\nphddir ./\npolydir ./\n");
+  const Args common = {"-rcfile", p.tmp / "flat.rc", "-dir", flat};
+  auto with = [&](Args more) {
+    Args args = common;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  for (int run = 0; run < 2; ++run) {
+    const testkit::RunResult r = p.Run(with({"-output", "varisift.out", "-nav", "-inav", "-indel"}));
+    EXPECT_EQ(r.status, 0) << run << r.err;
+    EXPECT_TRUE(testkit::FileExists(flat + "/varisift.out")) << run;
+    EXPECT_TRUE(testkit::FileExists(flat + "/varisift.nav")) << run;
+  }
+  const std::string phdKind = "': it is a file of the PHD directory\n";
+  const std::string polyKind = "': it is a file of the POLY directory\n";
+  for (const auto& c : {std::make_pair(std::string("r.phd.1"), phdKind), std::make_pair(std::string("r.poly"), polyKind)}) {
+    const testkit::RunResult r = p.Run(with({"-output", c.first}));
+    EXPECT_EQ(r.status, 1) << c.first;
+    EXPECT_NE(r.err.find("ERROR: cannot write the report to `" + flat + "/./" + c.first + c.second), std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(testkit::ReadFile(flat + "/r.poly"), "r 1 1 1 1 1\n");
+}
+
 TEST(ReportDestination, ExistingReportIsTruncated) {
   Project p;
   testkit::WriteFile(Edit(p) + "varisift.out", "old report\n");
