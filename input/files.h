@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -206,7 +207,8 @@ class Files {
   // named by two reads is rewritten twice, and only the later rewrite,
   // made from the same old text, is kept (so that a ".bak" copy is the
   // file as it was before the run).
-  std::unordered_map<std::string, std::size_t> pendingTargets;
+  // Keyed by a view of the waiting rewrite's own target path.
+  std::unordered_map<std::string_view, std::size_t> pendingTargets;
 
   // ---- -clear: removal of the program's own tags ----
   // Removes the program's own consensus tags from the ACE file and its own

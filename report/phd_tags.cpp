@@ -373,13 +373,18 @@ void Files::DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool 
               << replacement->TargetPath() << " is left unchanged" << std::endl;
     throw 1;  // the replacement, and with it its temporary file, is gone
   }
-  const auto placed = pendingTargets.emplace(replacement->TargetPath(), pendingReplacements.size());
-  if (!placed.second) {
-    // The earlier rewrite of the same file goes, with its temporary file.
-    pendingReplacements[placed.first->second] = PendingReplacement{std::move(replacement), cannot};
-    return;
+  std::size_t place = pendingReplacements.size();
+  const auto earlier = pendingTargets.find(replacement->TargetPath());
+  if (earlier != pendingTargets.end()) {
+    // The earlier rewrite of the same file goes, with its temporary file
+    // and the path its key views.
+    place = earlier->second;
+    pendingTargets.erase(earlier);
+    pendingReplacements[place] = PendingReplacement{std::move(replacement), cannot};
+  } else {
+    pendingReplacements.push_back(PendingReplacement{std::move(replacement), cannot});
   }
-  pendingReplacements.push_back(PendingReplacement{std::move(replacement), cannot});
+  pendingTargets.emplace(pendingReplacements[place].replacement->TargetPath(), place);
 }
 
 void Files::CommitReplacements(CommitStyle_t style) {
