@@ -571,29 +571,4 @@ double LeadingDecimal(const char* text, const char*& end) {
   return std::strtod(std::string(text, n).c_str(), nullptr);
 }
 
-double WordDecimal(const char* word, const char*& end) {
-  const char* p = word;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  const char* digits = p;
-  std::uint64_t whole = 0;
-  while (p - digits < 15 && IsDigit(*p)) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  if (p > digits) {
-    // Up to fifteen digits are an exact double, and zeros after the point
-    // add nothing to it: the value is the whole number, which is also what
-    // the correctly rounded conversion gives.
-    const char* q = p;
-    if (*q == '.') {
-      ++q;
-      while (*q == '0') ++q;
-    }
-    if (*q == '\0' || IsSpace(*q)) {
-      end = q;
-      const double value = static_cast<double>(whole);
-      return negative ? -value : value;
-    }
-  }
-  return LeadingDecimal(word, end);
-}
-
 }  // namespace Varisift

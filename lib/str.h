@@ -13,6 +13,7 @@
 // Every check is made before anything is changed.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -146,6 +147,30 @@ double LeadingDecimal(const char* text, const char*& end);
 // bit for bit, with a quicker way for the forms that amplitudes are written
 // in: an optional "-", up to fifteen digits, and either nothing or a point
 // followed by zeros only, ending the word (white space or NUL after it).
-double WordDecimal(const char* word, const char*& end);
+// (Inline: it is asked for four times per line of a POLY file.)
+inline double WordDecimal(const char* word, const char*& end) {
+  const char* p = word;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::uint64_t whole = 0;
+  while (p - digits < 15 && (*p >= '0' && *p <= '9')) whole = whole * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  if (p > digits) {
+    // Up to fifteen digits are an exact double, and zeros after the point
+    // add nothing to it: the value is the whole number, which is also what
+    // the correctly rounded conversion gives.
+    const char* q = p;
+    if (*q == '.') {
+      ++q;
+      while (*q == '0') ++q;
+    }
+    if (*q == '\0' || IsSpace(*q)) {
+      end = q;
+      const double value = static_cast<double>(whole);
+      return negative ? -value : value;
+    }
+  }
+  return LeadingDecimal(word, end);
+}
 
 }  // namespace Varisift
