@@ -1,6 +1,11 @@
 // Black-box tests of fauxtrace's command line: usage, version, option errors.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,6 +100,47 @@ TEST(FauxtraceCli, AFileSizeLimitIsReportedAsAFailedWrite) {
             std::string::npos)
       << r.err;
   for (const std::string& file : p.Files()) EXPECT_EQ(file.find("tmp"), std::string::npos) << file;
+}
+
+// fauxtrace stopped by a signal at moments of a long run: it ends by the
+// signal and leaves none of its hidden temporary files.
+TEST(FauxtraceCli, AStoppedRunLeavesNoTemporaryFile) {
+  fauxexpect::Project p;
+  std::string fasta;
+  for (int i = 0; i < 400; ++i) {
+    fasta += ">s" + std::to_string(i) + "\n";
+    for (int j = 0; j < 700; ++j) fasta += "ACGT"[(i * 7 + j * j + j / 3) % 4];
+    fasta += "\n";
+  }
+  testkit::WriteFile(p / "seqs.fa", fasta);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(p.Run({"seqs.fa"}).status, 0);
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::string pwd = "PWD=" + p.path();  // fauxtrace writes where PWD says
+  char* const envp[] = {const_cast<char*>(pwd.c_str()), nullptr};
+  int stopped = 0;
+  for (int i = 1; i <= 8; ++i) {
+    const int signalNumber = i % 2 == 0 ? SIGTERM : SIGINT;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      freopen("/dev/null", "w", stderr);
+      freopen("/dev/null", "w", stdout);
+      if (chdir(p.path().c_str()) != 0) _exit(126);
+      execle(FAUXTRACE_BIN, FAUXTRACE_BIN, "seqs.fa", static_cast<char*>(nullptr), envp);
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(length.count() * i / 10));
+    kill(pid, signalNumber);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == signalNumber) << i;
+    stopped += !WIFEXITED(status);
+    int temporary = 0;
+    for (const std::string& file : p.Files()) temporary += file.find("tmp") != std::string::npos;
+    EXPECT_EQ(temporary, 0) << i;
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

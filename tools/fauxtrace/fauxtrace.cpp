@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "lib/file_reader.h"
+#include "lib/temp_file.h"
 #include "tools/fauxtrace/synthetic_trace.h"
 #include "tools/fauxtrace/synthetic_trace_writer.h"
 
@@ -187,6 +188,9 @@ bool ParseFauxtraceOptions(const std::vector<std::string>& words, FauxtraceOptio
 int RunFauxtrace(int argc, char** argv) {
   // A write past the file-size limit fails and is reported like any other.
   signal(SIGXFSZ, SIG_IGN);
+  // A stopped run leaves no half-written temporary file in the project and
+  // still ends by the signal.
+  Varisift::RemoveTempFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
   if (argc < 2) {
     PrintUsage();
     return 1;
