@@ -1,5 +1,7 @@
 #include "model/contig.h"
 
+#include <algorithm>
+
 
 namespace Varisift {
 
@@ -35,6 +37,13 @@ void Contig::HoldColumns(long first, long end) {
   }
   const long wanted = end - columnBase;
   if (wanted > static_cast<long>(baseCounts[0].size())) {
+    // Room grows by doubling, but never beyond the contig's last column.
+    const long room = static_cast<long>(baseCounts[0].capacity());
+    if (wanted > room) {
+      const long grown = std::max(wanted, std::min(2 * room, paddedLength - columnBase));
+      for (std::vector<long>& counts : baseCounts) counts.reserve(static_cast<std::size_t>(grown));
+      for (std::vector<double>& stats : traceStats) stats.reserve(static_cast<std::size_t>(grown));
+    }
     for (std::vector<long>& counts : baseCounts) counts.resize(static_cast<std::size_t>(wanted), 0);
     for (std::vector<double>& stats : traceStats) stats.resize(static_cast<std::size_t>(wanted), 0.0);
   }
