@@ -21,6 +21,7 @@
 
 #include "input/files.h"
 #include "input/parameters.h"
+#include "lib/paths.h"
 #include "lib/str.h"
 #include "model/contig.h"
 #include "model/sequence.h"
@@ -173,14 +174,6 @@ class LineWords {
   const char* cursor_;
   bool outOfRange_ = false;
 };
-
-// A PHD file name from a DS line is used only as a plain name inside the PHD
-// directory: no directory part, and not "." or "..".
-bool IsBareFileName(const Str& name) {
-  if (name.length == 0) return false;
-  if (std::strchr(name.data, '/') != nullptr) return false;
-  return std::strcmp(name.data, ".") != 0 && std::strcmp(name.data, "..") != 0;
-}
 
 // A number too large for its field: refused, as the analysis would overflow.
 [[noreturn]] void NumberOutOfRange(const char* kind, const Str& path, int code) {
@@ -490,7 +483,7 @@ void LoadSteps(Files& files, Contig& contig, Sequence& read, Str& path) {
   const bool rewriteWhileHeld =
       files.updateFiles && settings != nullptr && settings->lowMemory && !settings->indelSearch;
   PhdTextCapture capture(files.reader, read, rewriteWhileHeld);
-  if (!IsBareFileName(read.phdFileName) || !files.reader.Open(path)) {
+  if (!IsBareFileName(read.phdFileName.data) || !files.reader.Open(path)) {
     ReportUnopenable(path);
     read.valid = false;
     return;

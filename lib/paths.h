@@ -16,4 +16,9 @@ Str HomeDir();
 // to the standard error stream and the result is "/".
 Str CurrentDir();
 
+// Whether a name stands for a file of a directory itself: not empty, not "."
+// or "..", and without a directory part ('/').  The PHD file names of the ACE
+// file's DS lines are used only so, by the loader and by -clear alike.
+bool IsBareFileName(const char* name);
+
 }  // namespace Varisift

@@ -16,16 +16,11 @@
 
 #include "input/files.h"
 #include "lib/file_replacement.h"
+#include "lib/paths.h"
 
 namespace Varisift {
 
 namespace {
-
-// A PHD file name taken from the ACE file is used only as a file of the PHD
-// directory itself.
-bool IsBareFileName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat status;
@@ -51,7 +46,7 @@ void ClearPhdFile(Files& files, const std::string& name) {
   const std::string path = std::string(files.phdDir.data, static_cast<std::size_t>(files.phdDir.length)) + name;
   // A name with a directory part names no file of the PHD directory: the
   // loader leaves such a read out, so no tag of ours can be in that file.
-  if (!IsBareFileName(name)) {
+  if (!IsBareFileName(name.c_str())) {
     std::cerr << "    Unable to open file " << path << " - skipping.\n";
     return;
   }
