@@ -3,6 +3,7 @@
 // stays byte for byte, backups, updating off, write failures, and an
 // independent reader (Biopython) reading the rewritten files.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +448,35 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
     EXPECT_TRUE(!aceIsNew || everyPhdIsNew) << i;  // the ACE file is put in place last
   }
   EXPECT_GT(stopped, 0);
+}
+
+// Every rewritten file waits until the end of the run, but none holds a file
+// descriptor meanwhile: a run of 320 reads goes through under a limit of 32
+// open files, in either pipeline.
+TEST(TagsProject, WaitingRewritesHoldNoOpenFile) {
+  std::string description = kTwoContigs;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string individual = std::string("individual ") + name + "\n";
+    description.replace(description.find(individual), individual.size(), individual + " reads 40 40\n");
+  }
+  for (const char* mode : {"", "-lomem", "-indel"}) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, description);
+    std::vector<std::string> args = {"-source", "/_", "-keep"};
+    if (*mode != '\0') args.push_back(mode);
+    testkit::RunResult run;
+    {
+      rlimit saved;
+      getrlimit(RLIMIT_NOFILE, &saved);
+      rlimit lowered = saved;
+      lowered.rlim_cur = 32;
+      setrlimit(RLIMIT_NOFILE, &lowered);
+      run = Varisift(project, args);
+      setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    ASSERT_EQ(run.status, 0) << mode << run.err;
+    EXPECT_EQ(testkit::ListDir(project + "/phd_dir").size(), 2u * 320) << mode;  // each file and its backup
+  }
 }
 
 // A hang-up (the terminal closed) or a pipe closed under the run ends it by
