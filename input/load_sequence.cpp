@@ -106,72 +106,64 @@ constexpr CharKinds kCharKinds;
 inline CharKind KindOf(char c) { return kCharKinds.kind[static_cast<unsigned char>(c)]; }
 
 // The words of a line, found in place: white space as IsSpace sees it
-// separates them and the first NUL ends the text, as for the tokenizer.  Each
-// word is handed out as a pointer to its first character; the number readers
-// stop at the white space after it, so nothing is copied.
+// separates them and the first NUL ends the text, as for the tokenizer.  The
+// numbers are read where they stand and each step passes the rest of the word
+// it reads, so that one scan looks at every character once; nothing is copied.
 class LineWords {
  public:
-  explicit LineWords(const Str& line) : cursor_(line.data) {}
-  // The word after the last one taken; null when the text has no more.
+  explicit LineWords(const char* text) : p_(text) {}
+
+  // The next word, passed; null when the text has no more.
   const char* Next() {
     const char* word = Start();
-    if (word != nullptr) PassWord();
+    if (word != nullptr) Pass();
     return word;
   }
-  // The leading integer (LeadingInt) or decimal (LeadingDecimal) of the next
-  // word, read where it stands; the word is then passed.  False, value
-  // unchanged, when the text has no more words.
+  // The leading integer of the next word as LeadingInt reads it (saturated at
+  // the int range; a number beyond it is also noted, see OutOfRange), the
+  // word passed.  False, value unchanged, when the text has no more words.
   bool Integer(long& value) {
-    return Number(value, [this](const char* word, const char*& end) {
-      const int number = LeadingInt(word, end);
-      // LeadingInt holds a larger number at the end of the int range; only
-      // such a value needs the second look.
-      if ((number == INT_MAX || number == INT_MIN) && !FitsInt(word)) outOfRange_ = true;
-      return number;
-    });
+    const char* word = Start();
+    if (word == nullptr) return false;
+    const bool negative = *p_ == '-';
+    if (*p_ == '+' || *p_ == '-') ++p_;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long number = 0;
+    for (; *p_ >= '0' && *p_ <= '9'; ++p_) {
+      number = number * 10 + (*p_ - '0');
+      if (number > limit) {
+        outOfRange_ = true;
+        number = limit;
+        break;
+      }
+    }
+    value = static_cast<long>(negative ? -number : number);
+    Pass();
+    return true;
   }
+  // The decimal of the next word (WordDecimal), the word passed.
   bool Decimal(double& value) {
-    return Number(value, [](const char* word, const char*& end) { return WordDecimal(word, end); });
+    const char* word = Start();
+    if (word == nullptr) return false;
+    value = WordDecimal(word, p_);
+    Pass();
+    return true;
   }
-
-  // Whether an integer word of the line lay outside the int range.
+  // Whether an integer word lay outside the int range.
   bool OutOfRange() const { return outOfRange_; }
 
  private:
-  // Whether the leading integer of the word lies inside the int range.
-  static bool FitsInt(const char* word) {
-    const char* p = word;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-      value = value * 10 + (*p - '0');
-      if (value > limit) return false;
-    }
-    return true;
-  }
-
-  // The start of the next word, not yet passed; null at the end.
   const char* Start() {
-    while (KindOf(*cursor_) == kSpaceChar) ++cursor_;
-    return *cursor_ == '\0' ? nullptr : cursor_;
+    while (KindOf(*p_) == kSpaceChar) ++p_;
+    return *p_ == '\0' ? nullptr : p_;
   }
-  template <class T, class Reader>
-  bool Number(T& value, Reader read) {
-    const char* word = Start();
-    if (word == nullptr) return false;
-    value = read(word, cursor_);
-    PassWord();
-    return true;
-  }
-  // The rest of the word the cursor stands in (the number readers stop
-  // inside a word, never beyond it).
-  void PassWord() {
-    while (KindOf(*cursor_) == kWordChar) ++cursor_;
+  // To the end of the word the cursor stands in; most word characters are
+  // above the space, which one comparison tells.
+  void Pass() {
+    while (static_cast<unsigned char>(*p_) > ' ' || KindOf(*p_) == kWordChar) ++p_;
   }
 
-  const char* cursor_;
+  const char* p_;
   bool outOfRange_ = false;
 };
 
@@ -291,13 +283,14 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
   }
 
   long i = 1;
-  while (more && !BeginsWith(line, "END_DNA")) {
+  const char* text = line.data;
+  while (more && std::strncmp(text, "END_DNA", 7) != 0) {
     if (i > n) {
       std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
       throw kInvalidPhd;
     }
     PhdRecord record;
-    LineWords words(line);
+    LineWords words(text);
     const char* base = words.Next();
     record.base = base != nullptr ? base[0] : '\0';
     if (base == nullptr || !words.Integer(record.quality) || !words.Integer(record.peakPosition)) {
@@ -307,7 +300,7 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
     if (words.OutOfRange()) NumberOutOfRange("PHD", path, kInvalidPhd);
     read.SetPhdBase(i, record);
     ++i;
-    more = reader.ReadNonBlankLine(line);
+    more = reader.ReadNonBlankText(line, text);
   }
   // A file that ends inside its DNA section was cut short: its tags would be
   // lost and a rewrite would put new ones among the bases.
@@ -385,7 +378,7 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
 
   double factors[4] = {1.0, 1.0, 1.0, 1.0};
   if (reader.ReadNonBlankLine(line)) {
-    LineWords words(line);
+    LineWords words(line.data);
     const char* word = words.Next();
     word = word != nullptr ? words.Next() : nullptr;
     const double d = word != nullptr ? LeadingDecimal(word) : 0.0;
@@ -403,8 +396,11 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   long k = 1;
   auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
   const PolyRecord empty;
-  while (k <= n && reader.ReadNonBlankLine(line)) {
-    LineWords words(line);
+  const char* text = nullptr;
+  while (k <= n && reader.ReadNonBlankText(line, text)) {
+    // Only the peak position is read before the line is matched to a base;
+    // the rest of a line that belongs to no base is never looked at.
+    LineWords words(text);
     long p = 0;
     const bool hasPeak = words.Next() != nullptr && words.Integer(p);
     if (words.OutOfRange()) NumberOutOfRange("POLY", path, kInvalidPoly);

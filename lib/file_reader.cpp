@@ -37,6 +37,7 @@ FileReader::FileReader()
       blockIndex(0),
       lineCount(0),
       endOfInput(false),
+      altered(false),
       capture(nullptr),
       fileSize(-1) {
   // The reader does its own buffering: every block is one read request.
@@ -96,6 +97,7 @@ void FileReader::ReadBlock() {
   ++blockIndex;
   if (capture != nullptr && got > 0) capture->append(buffer.get(), static_cast<std::size_t>(got));
   endOfInput = got == 0 || got < bufferSize;
+  altered = false;
   cursor = buffer.get();
   end = cursor + got;
   stream.clear();  // a short read's flags must not block later positioning
@@ -137,6 +139,27 @@ bool FileReader::ReadNonBlankLine(Str& line) {
     if (got == 2) return false;  // an unterminated last line is never delivered
     if (line.HasNonSpace()) return true;
   }
+}
+
+bool FileReader::ReadNonBlankText(Str& line, const char*& text) {
+  while (cursor < end) {
+    char* start = cursor;
+    char* lineEnd = static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+    if (lineEnd == nullptr) break;  // the line runs on into the next block
+    cursor = lineEnd + 1;
+    ++lineCount;
+    const char* p = start;
+    while (p < lineEnd && IsSpace(*p)) ++p;
+    if (p < lineEnd) {
+      *lineEnd = '\0';
+      altered = true;
+      text = start;
+      return true;
+    }
+  }
+  const bool got = ReadNonBlankLine(line);
+  text = line.data;
+  return got;
 }
 
 void FileReader::SkipLines(int n) {
@@ -244,7 +267,7 @@ bool FileReader::SeekBlock(std::int32_t offset) {
   if (bufferSize <= 0) return false;
   std::int32_t block = offset / bufferSize;
   std::int32_t within = offset % bufferSize;
-  if (block != blockIndex) {
+  if (block != blockIndex || altered) {
     stream.seekg(static_cast<std::streamoff>(block) * bufferSize, std::ios::beg);
     if (stream.fail()) {
       stream.clear();

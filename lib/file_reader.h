@@ -34,6 +34,7 @@ class FileReader {
   std::int32_t blockIndex;        // the block held starts at blockIndex * bufferSize
   std::int32_t lineCount;         // line ends consumed by the line reads since Open
   bool endOfInput;                // the last block read came back short
+  bool altered;                   // ReadNonBlankText wrote into the block held
   std::string* capture;           // when set, every block read is appended to it
 
   FileReader();  // 1024-byte blocks, no file open
@@ -63,6 +64,13 @@ class FileReader {
   // The next line that holds a byte other than whitespace, delivered whole.
   // False when the input ends before such a line is ended by a line end.
   bool ReadNonBlankLine(Str& line);
+
+  // ReadNonBlankLine for a reader that scans the line where it stands: the
+  // line comes as text ended by a NUL in place of its line end.  A line that
+  // lies wholly in the block held is not copied: its line end byte in the
+  // buffer is overwritten (a Seek reads the block again); any other line is
+  // delivered in `line`.  The text is valid until the next read.
+  bool ReadNonBlankText(Str& line, const char*& text);
 
   // Moves past n line ends (all of them for n < 0).
   void SkipLines(int n);

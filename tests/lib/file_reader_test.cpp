@@ -339,3 +339,28 @@ TEST(FileReader, RealFilesReadTheSameWithEveryBlockSize) {
   }
   reader.stream.close();
 }
+
+// ReadNonBlankText hands out the lines ReadNonBlankLine delivers, with the
+// same counts, whether a line lies in one block (scanned in place) or runs
+// over blocks (copied); a Seek afterwards reads the file's own bytes again.
+TEST(FileReader, ReadNonBlankTextDeliversWhatReadNonBlankLineDelivers) {
+  const char raw[] = "A  5  1595.500000\n\n \t\nG 37 8\r\nxy\nlong line of words\n  \n x\0y\nlast";
+  const std::string bytes(raw, sizeof raw - 1);
+  for (int block : {4, 7, 16, 1024}) {
+    SCOPED_TRACE(block);
+    Opened lines(bytes, block);
+    Opened texts(bytes, block);
+    Str line, scratch;
+    for (;;) {
+      const bool expected = lines.reader.ReadNonBlankLine(line);
+      const char* text = nullptr;
+      ASSERT_EQ(texts.reader.ReadNonBlankText(scratch, text), expected);
+      ASSERT_EQ(texts.reader.lineCount, lines.reader.lineCount);
+      if (!expected) break;
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(std::string(text), std::string(line.data));  // up to the first NUL
+    }
+    ASSERT_TRUE(texts.reader.Seek(0));
+    EXPECT_EQ(AllLines(texts.reader), AllLines((lines.reader.Seek(0), lines.reader)));
+  }
+}
