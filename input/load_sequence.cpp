@@ -123,14 +123,15 @@ class LineWords {
   // the int range; a number beyond it is also noted, see OutOfRange), the
   // word passed.  False, value unchanged, when the text has no more words.
   bool Integer(long& value) {
-    const char* word = Start();
-    if (word == nullptr) return false;
-    const bool negative = *p_ == '-';
-    if (*p_ == '+' || *p_ == '-') ++p_;
+    // The cursor is copied into a local, so that it stays in a register.
+    const char* p = Start();
+    if (p == nullptr) return false;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     long long number = 0;
-    for (; *p_ >= '0' && *p_ <= '9'; ++p_) {
-      number = number * 10 + (*p_ - '0');
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      number = number * 10 + (*p - '0');
       if (number > limit) {
         outOfRange_ = true;
         number = limit;
@@ -138,30 +139,36 @@ class LineWords {
       }
     }
     value = static_cast<long>(negative ? -number : number);
-    Pass();
+    p_ = Passed(p);
     return true;
   }
   // The decimal of the next word (WordDecimal), the word passed.
   bool Decimal(double& value) {
     const char* word = Start();
     if (word == nullptr) return false;
-    value = WordDecimal(word, p_);
-    Pass();
+    const char* p = word;
+    value = WordDecimal(word, p);
+    p_ = Passed(p);
     return true;
   }
   // Whether an integer word lay outside the int range.
   bool OutOfRange() const { return outOfRange_; }
 
  private:
+  // The start of the next word (the cursor moved there); null at the end.
   const char* Start() {
-    while (KindOf(*p_) == kSpaceChar) ++p_;
-    return *p_ == '\0' ? nullptr : p_;
+    const char* p = p_;
+    while (*p == ' ' || KindOf(*p) == kSpaceChar) ++p;
+    p_ = p;
+    return *p == '\0' ? nullptr : p;
   }
-  // To the end of the word the cursor stands in; most word characters are
-  // above the space, which one comparison tells.
-  void Pass() {
-    while (static_cast<unsigned char>(*p_) > ' ' || KindOf(*p_) == kWordChar) ++p_;
+  // The end of the word that p stands in; most word characters lie above
+  // the space, which one comparison tells.
+  static const char* Passed(const char* p) {
+    while (static_cast<unsigned char>(*p) > ' ' || KindOf(*p) == kWordChar) ++p;
+    return p;
   }
+  void Pass() { p_ = Passed(p_); }
 
   const char* p_;
   bool outOfRange_ = false;
@@ -284,7 +291,7 @@ void ReadPhdFile(Files& files, Contig& contig, Sequence& read, const Str& path) 
 
   long i = 1;
   const char* text = line.data;
-  while (more && std::strncmp(text, "END_DNA", 7) != 0) {
+  while (more && !(text[0] == 'E' && std::strncmp(text, "END_DNA", 7) == 0)) {
     if (i > n) {
       std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
       throw kInvalidPhd;
