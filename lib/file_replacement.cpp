@@ -28,7 +28,7 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
   // Without a backup to keep, the one rename is the whole replacement: it
   // either happens completely or not at all, and a ".bak" the user kept from
   // an earlier run is left alone.
-  if (!keepBackup) return temp_.MoveTo(target_) ? NoFailure : Rename;
+  if (!keepBackup) return temp_.MoveTo(target_, &original) ? NoFailure : Rename;
   // The backup is a second name of the original, made before anything moves;
   // an older ".bak" is replaced only once the new link exists beside it.
   const std::string backup = BackupPath();
@@ -46,7 +46,9 @@ FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
   // between these steps leaves it so), the rename does nothing and the
   // link stays under its temporary name.
   unlink(backupTemp.c_str());
-  if (!temp_.MoveTo(target_)) {
+  // The link left the original's status as it was (only its link count
+  // changed, which the mode does not depend on).
+  if (!temp_.MoveTo(target_, &original)) {
     unlink(backup.c_str());
     return Rename;
   }

@@ -1,6 +1,7 @@
 #include "lib/temp_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,17 @@ std::vector<PendingName*>& FreeNames() {
 // Number of the next temporary name of this process: each name is tried
 // once, so that thousands of pending files cost no search.
 unsigned long nextSuffix = 0;
+
+// The process number, asked for once: a forked child asks again.
+pid_t processNumber = 0;
+
+void ForgetProcessNumber() { processNumber = 0; }
+
+pid_t ProcessNumber() {
+  static const bool forkHandled = pthread_atfork(nullptr, nullptr, ForgetProcessNumber) == 0;
+  if (processNumber == 0 || !forkHandled) processNumber = getpid();
+  return processNumber;
+}
 
 PendingName* Register(const std::string& path) {
   std::vector<PendingName*>& free = FreeNames();
@@ -111,7 +123,7 @@ TempFile::~TempFile() { Remove(); }
 
 bool TempFile::Create(const std::string& dir, const std::string& stem) {
   Remove();
-  const std::string base = dir + stem + "." + std::to_string(getpid());
+  const std::string base = dir + stem + "." + std::to_string(ProcessNumber());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const unsigned long suffix = nextSuffix++;
     std::string path = suffix == 0 ? base : base + "." + std::to_string(suffix);
@@ -123,6 +135,10 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
     if (fd >= 0) {
       fd_ = fd;
       path_ = path;
+      // The mode the file got (the umask or the directory's default access
+      // list decide it), so that MoveTo changes it only when it must.
+      struct stat created;
+      mode_ = fstat(fd, &created) == 0 ? static_cast<int>(created.st_mode & 07777) : -1;
       return true;
     }
     const int error = errno;
@@ -139,11 +155,14 @@ void TempFile::Close() {
   fd_ = -1;
 }
 
-bool TempFile::MoveTo(const std::string& target) {
+bool TempFile::MoveTo(const std::string& target, const struct stat* targetStatus) {
   Close();
   if (path_.empty()) return false;
-  struct stat old;
-  if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) chmod(path_.c_str(), old.st_mode & 07777);
+  struct stat looked;
+  const struct stat* old = targetStatus;
+  if (old == nullptr && stat(target.c_str(), &looked) == 0) old = &looked;
+  if (old != nullptr && S_ISREG(old->st_mode) && static_cast<int>(old->st_mode & 07777) != mode_)
+    chmod(path_.c_str(), old->st_mode & 07777);
   if (std::rename(path_.c_str(), target.c_str()) != 0) {
     Remove();
     return false;

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <string>
 
+struct stat;
+
 namespace Varisift {
 
 struct PendingName;
@@ -48,9 +50,11 @@ class TempFile {
   void Close();  // closes the descriptor, keeps the file
 
   // Closes the file and renames it to target, giving it the permission bits of
-  // the file it replaces when there is one; false (and the file removed) when
-  // the rename fails.
-  bool MoveTo(const std::string& target);
+  // the file it replaces when there is one (and they differ from its own);
+  // false (and the file removed) when the rename fails.  targetStatus, when
+  // given, is the caller's status of the target, which is then not asked for
+  // again.
+  bool MoveTo(const std::string& target, const struct stat* targetStatus = nullptr);
 
   void Remove();  // closes and deletes the file now
 
@@ -59,6 +63,7 @@ class TempFile {
 
   std::string path_;
   int fd_ = -1;
+  int mode_ = -1;  // its permission bits as created; -1 when unknown
   PendingName* pending_ = nullptr;  // its entry in the table of pending files
 };
 
