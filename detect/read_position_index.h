@@ -1,8 +1,10 @@
 // The read base at an unpadded consensus position, as the indel search
 // needs it: the read's contig index (1..L) of the base aligned at the
 // position's column (a read pad there gives the base before it in the read's
-// direction), or 0 when the position lies outside the consensus or the read
-// does not cover its column.
+// direction), or 0 when the position lies past the consensus or the read
+// does not cover its column.  A position below 1 counts as position 1, as in
+// the consensus's own conversion (TextSequence::GetAlignedPosition): a read
+// whose extent begins before the consensus is measured from position 1.
 #pragma once
 
 #include "model/sequence.h"
@@ -11,8 +13,8 @@
 namespace Varisift {
 
 inline long ReadIndexAt(const Sequence& read, const TextSequence& consensus, long p) {
-  if (p < 1 || p > consensus.unpaddedLength) return 0;
-  const long column = consensus.GetAlignedPosition(p);
+  if (p > consensus.unpaddedLength || consensus.unpaddedLength < 1) return 0;
+  const long column = consensus.GetAlignedPosition(p < 1 ? 1 : p);
   if (!read.Covers(column)) return 0;
   const long r = read.GetReadPosition(column);
   const long L = read.unpaddedLength;

@@ -94,4 +94,22 @@ inline std::map<std::string, std::string> Calls(const std::string& report, const
   return calls;
 }
 
+// The -idat read rows of the reads whose names begin with `prefix`: read
+// name -> its row's words (the name, then the twenty columns).
+inline std::map<std::string, std::vector<std::string> > DataRows(const std::string& out, const std::string& prefix) {
+  std::map<std::string, std::vector<std::string> > rows;
+  std::istringstream in(out);
+  bool header = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = Words(line);
+    if (!w.empty() && w[0] == "seqName") {
+      header = true;
+      EXPECT_EQ(w.size(), 21u) << line;
+      continue;
+    }
+    if (header && w.size() == 21 && w[0].rfind(prefix, 0) == 0) rows[w[0]] = w;
+  }
+  return rows;
+}
+
 }  // namespace detect_black_box

@@ -88,6 +88,19 @@ struct HetRead {
   }
 };
 
+// The likelihoods and the best candidate of two results (a record, or the
+// plain computation further down) are the same.
+template <class Got, class Want>
+void ExpectSameLikelihoods(const Got& r, const Want& want) {
+  EXPECT_EQ(r.pNonIndel, want.pNonIndel);
+  EXPECT_EQ(r.pIndel, want.pIndel);
+  EXPECT_EQ(r.pIndelIR, want.pIndelIR);
+  EXPECT_EQ(r.indelLen, want.indelLen);
+  EXPECT_EQ(r.downstreamLen, want.downstreamLen);
+  EXPECT_EQ(r.nSites, want.nSites);
+  EXPECT_EQ(r.indelPosn, want.indelPosn);
+}
+
 }  // namespace
 
 TEST(HetIndelTest, CleanReadMakesNoCall) {
@@ -196,7 +209,7 @@ TEST(HetIndelTest, IntervalOutsideTheReadOrTheConsensusMakesNoCall) {
   } cases[] = {
       {"end past the consensus", 40, 100000},
       {"start past the consensus", 100000, 100050},
-      {"start before the consensus", -50, 300},
+      {"start before the consensus, counted as 1, beside the read", -50, 300},
       {"end before the start's read", 40, 0},
       {"interval beside the read", 350, 399},
   };
@@ -220,6 +233,27 @@ TEST(HetIndelTest, IntervalOutsideTheReadOrTheConsensusMakesNoCall) {
   HetRead h(400, 200, 5, false);
   h.read->ReleaseTraceInput();
   EXPECT_EQ(h.Test(40, 360).pIndel, -1e20);
+}
+
+TEST(HetIndelTest, AnIntervalStartBeforeTheConsensusCountsAsPosition1) {
+  // A reverse read walks from the interval's end down towards its start: a
+  // start below 1 is the read's base at position 1, so the read is tested
+  // exactly as on [1, end].  A forward read's walk would begin before the
+  // consensus: no call.
+  HetRead reverse(400, 200, -6, true);
+  const HetIndelResults from1 = reverse.Test(1, 360);
+  EXPECT_GT(from1.llr, -1.0);
+  EXPECT_EQ(from1.indelLen, 6);
+  for (long start : {0L, -40L}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const HetIndelResults r = reverse.Test(start, 360);
+    ExpectSameLikelihoods(r, from1);
+    EXPECT_EQ(r.llr, from1.llr);
+  }
+  HetRead forward(400, 200, 5, false);
+  const HetIndelResults r = forward.Test(0, 360);
+  EXPECT_EQ(r.pIndel, -1e20);
+  EXPECT_EQ(r.llr, -7.0);
 }
 
 TEST(HetIndelTest, EqualTotalsKeepTheFirstShiftAndSplitPoint) {
@@ -434,13 +468,7 @@ TEST(HetIndelTest, LikelihoodsEqualAPlainWholeMatrixComputation) {
         std::map<char, long> counts;
         read->TestHetIndel(c.start, c.end, mini.contig.consensus, r, tables, c.maxIns, c.maxDel, false,
                            sums, counts, -1.0, c.bandWidth, 0.05);
-        EXPECT_EQ(r.pNonIndel, want.pNonIndel);
-        EXPECT_EQ(r.pIndel, want.pIndel);
-        EXPECT_EQ(r.pIndelIR, want.pIndelIR);
-        EXPECT_EQ(r.indelLen, want.indelLen);
-        EXPECT_EQ(r.downstreamLen, want.downstreamLen);
-        EXPECT_EQ(r.nSites, want.nSites);
-        EXPECT_EQ(r.indelPosn, want.indelPosn);
+        ExpectSameLikelihoods(r, want);
       }
     }
   }

@@ -155,31 +155,14 @@ TEST(IndelDetection, TheScoreLimitAcceptsALocusAtItsScoreAndNotAbove) {
   }
 }
 
-// The -idat read rows: read name -> its row's words.
-std::map<std::string, std::vector<std::string> > DataRows(const std::string& out) {
-  std::map<std::string, std::vector<std::string> > rows;
-  std::istringstream in(out);
-  bool header = false;
-  for (std::string line; std::getline(in, line);) {
-    const std::vector<std::string> w = Words(line);
-    if (!w.empty() && w[0] == "seqName") {
-      header = true;
-      EXPECT_EQ(w.size(), 21u) << line;
-      continue;
-    }
-    if (header && w.size() == 21 && w[0].rfind("ctg1_", 0) == 0) rows[w[0]] = w;
-  }
-  return rows;
-}
-
 TEST(IndelDetection, DataDumpIsTheSameInBothPipelinesWithTheCoverageCounted) {
   testkit::TempDir dir;
   MakeProject(dir, Project("hetindel del 200 10"));
   const testkit::RunResult streaming = Succeeds(dir, {"-indel", "-idat", "-update", "off"});
   const testkit::RunResult inMemory = Succeeds(dir, {"-indel", "-idat", "-update", "off", "-lomem", "off"});
-  const auto rows = DataRows(streaming.out);
+  const auto rows = DataRows(streaming.out, "ctg1_");
   ASSERT_EQ(rows.size(), 8u) << streaming.out;
-  EXPECT_EQ(rows, DataRows(inMemory.out));
+  EXPECT_EQ(rows, DataRows(inMemory.out, "ctg1_"));
   // Column 15 is nAlnReads: the carriers' indel position lies inside every
   // read, so all eight count (the streaming pipeline has them all loaded by
   // the time it needs the count).
@@ -202,7 +185,7 @@ TEST(IndelDetection, DataDumpWithoutACredibleCallHasTheRowsButNoLocusTable) {
   for (const char* memory : {"on", "off"}) {
     const testkit::RunResult run = Succeeds(dir, {"-indel", "-idat", "-update", "off", "-lomem", memory});
     EXPECT_NE(run.out.find("seqName"), std::string::npos) << memory;
-    EXPECT_EQ(DataRows(run.out).size(), 8u) << memory << "\n" << run.out;
+    EXPECT_EQ(DataRows(run.out, "ctg1_").size(), 8u) << memory << "\n" << run.out;
     EXPECT_EQ(run.out.find("posn indelLen msatPosn"), std::string::npos) << memory;
     EXPECT_EQ(run.err.find("Analyzing"), std::string::npos) << memory;
   }
@@ -225,7 +208,7 @@ TEST(IndelDetection, ARepeatCutsTheSearchAndVoidsForwardCallsWithin60OfIt) {
     MakeProject(dir, Project("hetindel del " + std::to_string(c.position) + " 10", consensus));
     const testkit::RunResult run = Succeeds(dir, {"-indel", "-idat", "-update", "off"});
     EXPECT_NE(run.out.find("99         109        1         \n"), std::string::npos) << run.out.substr(0, 2000);
-    const auto rows = DataRows(run.out);
+    const auto rows = DataRows(run.out, "ctg1_");
     ASSERT_TRUE(rows.count("ctg1_a_1_F") && rows.count("ctg1_a_2_R")) << run.out;
     const std::vector<std::string>& forward = rows.at("ctg1_a_1_F");
     const std::vector<std::string>& reverse = rows.at("ctg1_a_2_R");

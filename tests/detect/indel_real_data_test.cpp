@@ -70,6 +70,24 @@ TEST(IndelRealData, HeterozygousInsertionFoundInBothPipelinesAndTagged) {
   EXPECT_EQ(blocks[0][1], blocks[1][1]);
 }
 
+TEST(IndelRealData, AReverseReadReachingPastTheConsensusStartIsTested) {
+  // The reverse read's extent runs from 0 to 633: it is tested from
+  // position 1 on; its llr stays -7.
+  testkit::TempDir dir;
+  if (!CopyProject(dir, "achlo")) GTEST_SKIP() << "shared data folder projects/achlo is absent";
+  for (const char* memory : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-indel", "30", "-idat", "-update", "off", "-lomem", memory});
+    ASSERT_EQ(run.status, 0) << memory << "\n" << run.err;
+    const auto rows = DataRows(run.out, "Achl_RBNII395-13_2_R.ab1");
+    ASSERT_EQ(rows.size(), 1u) << memory << "\n" << run.out;
+    const std::vector<std::string>& w = rows.begin()->second;
+    // start end llr pIndel indelPosn indelLen downstreamLen complement
+    EXPECT_EQ(w[1] + " " + w[2] + " " + w[5] + " " + w[6] + " " + w[9] + " " + w[10] + " " + w[11] + " " + w[17],
+              "0 633 -7 -165.719 34 9 10 1")
+        << memory;
+  }
+}
+
 TEST(IndelRealData, MitochondrialProjectHasNoIndelLocus) {
   testkit::TempDir dir;
   if (!CopyProject(dir, "achlo")) GTEST_SKIP() << "shared data folder projects/achlo is absent";
