@@ -76,6 +76,16 @@ double SpacingModel(const IndelReadStats& stats, long indelLen) {
          0.00831485687223078 * m * z - 9.7597660122546e-05 * d * z - 0.25;
 }
 
+// The individual of a read at a locus: its source ID, or, when its name
+// yields none, the read alone, as in the column scoring.  The key of such a
+// read is a NUL followed by its name, which no source ID cut from a name can
+// equal.
+std::string IndividualOf(const Sequence& read, const Contig& contig) {
+  std::string id = read.GetSourceIdString(contig.sourceIdLength, contig.sourceIdStart);
+  if (id.empty()) id = std::string(1, '\0') + read.name;
+  return id;
+}
+
 }  // namespace
 
 void IndelDetector::AnalyzeLoci(Contig& contig) {
@@ -155,14 +165,13 @@ void IndelDetector::AnalyzeLocus(Contig& contig, IndelLocusResults& L) {
   nav.msatPosn = L.msatPosn;
 
   // The reads with a called base near the locus.
-  std::map<std::string, std::pair<char, std::string> > labels;  // name -> (label, source ID)
+  std::map<std::string, std::pair<char, std::string> > labels;  // name -> (label, individual)
   std::map<std::string, std::pair<double, int> > probability;   // name -> (probability, percent)
   std::map<std::string, std::pair<long, long> > position;       // name -> (indel position, length)
   const long lo = std::max(L.posn - 10, 10L), hi = std::min(L.posn + 10, C - 10);
   for (Sequence* read : contig) {
     if (!read->HasBaseInRange(lo, hi)) continue;
-    labels[read->name] = std::make_pair(
-        'a', individuals ? read->GetSourceIdString(contig.sourceIdLength, contig.sourceIdStart) : std::string());
+    labels[read->name] = std::make_pair('a', individuals ? IndividualOf(*read, contig) : std::string());
   }
 
   // Positive calls.

@@ -85,6 +85,49 @@ TEST(IndelDetection, DeletionsAndInsertionsGiveOneLocusAndTheCarriersGenotypes) 
   }
 }
 
+TEST(IndelDetection, ReadsWithoutASourceIdAreIndividualsOfTheirOwnAtALocus) {
+  // With "-source 6 11" the reads of the long-named individuals carry IDs
+  // (ctg1_bbbbbb_1_F: "bbbbbb"); the names of a and e are too short, so each
+  // of their reads is an individual alone: e's reads are not positive beside
+  // the carrier a, and a's reverse read keeps its own indel position (199).
+  // With "-source /_" every read carries an ID: the genotypes of before.
+  testkit::TempDir dir;
+  MakeProject(dir, "seed 3\nproject indel\nsecondaries 0.2\ncontig ctg1\nconsensus " + std::string(kConsensus) +
+                       "\nindividual a\nhetindel del 200 10\nindividual e\nindividual bbbbbb\n"
+                       "individual cccccc\nindividual dddddd\n");
+  const struct {
+    std::vector<std::string> source, genotypes;
+  } cases[] = {
+      {{"-source", "6", "11"},
+       {"196 196 10 ctg1_a_1_F 99 +-", "196 199 10 ctg1_a_2_R 99 +-", "196 196 0 ctg1_bbbbbb_1_F 0 ++",
+        "196 196 0 ctg1_bbbbbb_2_R -1 NN", "196 196 0 ctg1_cccccc_1_F 0 ++", "196 196 0 ctg1_cccccc_2_R -1 NN",
+        "196 196 0 ctg1_dddddd_1_F 0 ++", "196 196 0 ctg1_dddddd_2_R -1 NN", "196 196 0 ctg1_e_1_F 0 ++",
+        "196 196 0 ctg1_e_2_R 0 ++"}},
+      {{"-source", "/_"},
+       {"196 196 10 ctg1_a_1_F 99 +-", "196 196 10 ctg1_a_2_R 99 +-", "196 196 0 ctg1_bbbbbb_1_F 0 ++",
+        "196 196 0 ctg1_bbbbbb_2_R -1 NN", "196 196 0 ctg1_cccccc_1_F 0 ++", "196 196 0 ctg1_cccccc_2_R -1 NN",
+        "196 196 0 ctg1_dddddd_1_F 0 ++", "196 196 0 ctg1_dddddd_2_R -1 NN", "196 196 0 ctg1_e_1_F 0 ++",
+        "196 196 0 ctg1_e_2_R -1 NN"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* memory : {"on", "off"}) {
+      const std::string label = c.source.back() + " -lomem " + memory;
+      const testkit::RunResult run = Succeeds(dir, With({"-indel", "-update", "off", "-lomem", memory}, c.source));
+      const std::vector<Locus> loci = Loci(run.out, "ctg1");
+      ASSERT_EQ(loci.size(), 1u) << label << "\n" << run.out;
+      EXPECT_EQ(loci[0].posn, 196) << label;
+      EXPECT_EQ(loci[0].length, 10) << label;
+      std::vector<std::string> genotypes;
+      for (const std::string& line : Block(run.out, "ctg1", "INDELGENOTYPE")) {
+        std::string joined;
+        for (const std::string& word : Words(line)) joined += (joined.empty() ? "" : " ") + word;
+        genotypes.push_back(joined);
+      }
+      EXPECT_EQ(genotypes, c.genotypes) << label;
+    }
+  }
+}
+
 TEST(IndelDetection, ALongContigStreamedThroughTheWindowGivesTheInMemoryLoci) {
   // 60 individuals over 2,400 columns, reads of 200 bases every 36 columns:
   // the streaming window releases reads long before the contig ends, and

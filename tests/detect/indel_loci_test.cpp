@@ -138,6 +138,30 @@ TEST(IndelLoci, APositiveIndividualWithoutARecordIsNotGenotypedPositive) {
   EXPECT_EQ(s.Genotype(100, "i0000_r").indelLen, 4);
 }
 
+TEST(IndelLoci, ReadsWithoutASourceIdAreIndividualsOfTheirOwn) {
+  // Source IDs are the first 5 letters of a name: "sib1" and "sib2" are too
+  // short to carry one, so each is an individual alone and the call of sib1
+  // does not make sib2 positive.  The reads of i0001 share an individual:
+  // the call of i0001_x makes i0001_y positive too.
+  LocusStage s;
+  s.mini.contig.sourceIdLength = 5;
+  s.mini.contig.sourceIdStart = 0;
+  for (const char* name : {"sib1", "sib2", "i0001_x", "i0001_y", "i0002_x"}) s.Read(name);
+  s.Call("sib1", 8.0, 100, 3);
+  s.Call("i0001_x", 8.0, 101, 3);
+  s.detector.AnalyzeLoci(s.mini.contig);
+  ASSERT_EQ(s.mini.contig.indelLoci.size(), 1u);
+  const long posn = s.mini.contig.indelLoci[0].posn;
+  EXPECT_EQ(s.Genotype(posn, "sib1").code, 'H');
+  EXPECT_NE(s.Genotype(posn, "sib2").code, 'H');
+  EXPECT_LT(s.Genotype(posn, "sib2").probability, 0.01);
+  EXPECT_FALSE(s.mini.contig.GetSequence("sib2")->indelHet);
+  EXPECT_EQ(s.Genotype(posn, "i0001_x").code, 'H');
+  EXPECT_EQ(s.Genotype(posn, "i0001_y").code, 'H');
+  EXPECT_EQ(s.Genotype(posn, "i0001_y").indelPosn, 101);
+  EXPECT_NE(s.Genotype(posn, "i0002_x").code, 'H');
+}
+
 TEST(IndelLoci, ReadsOfAGroupedIndividualKeepAtMostTwoRepresentatives) {
   // The consensus has 3 pads at columns 100..102; individual q's three reads
   // carry bases there (3 inserted bases each, so the first genotyping model

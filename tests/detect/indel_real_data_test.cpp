@@ -70,6 +70,33 @@ TEST(IndelRealData, HeterozygousInsertionFoundInBothPipelinesAndTagged) {
   EXPECT_EQ(blocks[0][1], blocks[1][1]);
 }
 
+TEST(IndelRealData, ReadsWithoutASourceIdAreSeparateIndividuals) {
+  // Neither read name holds a '_': with "-source /_" each read is an
+  // individual alone, as without -source, and the homozygous sibling is not
+  // called heterozygous beside its sibling.
+  testkit::TempDir dir;
+  if (!CopyProject(dir, "hetindel")) GTEST_SKIP() << "shared data folder projects/hetindel is absent";
+  for (const char* memory : {"on", "off"}) {
+    const std::vector<std::string> args = {"-indel", "30", "-update", "off", "-lomem", memory};
+    std::vector<std::string> grouped = args;
+    grouped.insert(grouped.end(), {"-source", "/_"});
+    const testkit::RunResult plain = Varisift(dir, args);
+    const testkit::RunResult run = Varisift(dir, grouped);
+    ASSERT_EQ(plain.status, 0) << memory << "\n" << plain.err;
+    ASSERT_EQ(run.status, 0) << memory << "\n" << run.err;
+    const std::vector<Locus> loci = Loci(run.out, "hetindel_c1");
+    ASSERT_EQ(loci.size(), 1u) << memory << "\n" << run.out;
+    EXPECT_EQ(loci[0].posn, 274) << memory;
+    EXPECT_EQ(loci[0].length, 10) << memory;
+    EXPECT_EQ(Block(run.out, "hetindel_c1", "INDELPOLY"), Block(plain.out, "hetindel_c1", "INDELPOLY")) << memory;
+    const auto calls = Calls(run.out, "hetindel_c1");
+    ASSERT_TRUE(calls.count("heterozygous.ab1") && calls.count("homozygous.scf")) << memory << "\n" << run.out;
+    EXPECT_EQ(calls.at("heterozygous.ab1"), "+-") << memory;
+    EXPECT_NE(calls.at("homozygous.scf"), "+-") << memory;
+    EXPECT_EQ(calls, Calls(plain.out, "hetindel_c1")) << memory;
+  }
+}
+
 TEST(IndelRealData, AReverseReadReachingPastTheConsensusStartIsTested) {
   // The reverse read's extent runs from 0 to 633: it is tested from
   // position 1 on; its llr stays -7.
