@@ -73,18 +73,116 @@ bool ParseLong(const std::string& word, long& value) {
   return true;
 }
 
+// Follows an ACE file from its first line to its end and tells whether the
+// file holds all that its AS, CO and RD lines announce.  A file cut short
+// ends before the last contig its AS line counts, among the reads its last
+// CO line counts, or inside the bases of its last read (fewer than its RD
+// line counts); it is refused rather than read as a smaller project.  A
+// count that is missing or not a number is not checked.  Every line whose
+// first word is "CO" or "RD" counts, as for the index and contig passes; a
+// read's bases are the words of the lines after its RD line, up to its QA
+// line (or the next record), as for the loader.
+class AceEndCheck {
+ public:
+  void Line(const std::string& line) {
+    ++lines_;
+    const std::size_t n = line.size();
+    std::size_t at = 0;
+    while (at < n && IsSpace(line[at])) ++at;
+    if (at == n) return;
+    const std::size_t wordStart = at;
+    while (at < n && !IsSpace(line[at])) ++at;
+    const std::size_t wordLength = at - wordStart;
+    if (!begun_) {
+      begun_ = true;
+      if (line.compare(wordStart, wordLength, "AS") == 0) contigsGiven_ = Count(line, 1);
+      return;
+    }
+    if (wordLength == 2 && line.compare(wordStart, 2, "CO") == 0) {
+      ++contigs_;
+      contig_ = Word(line, 1);
+      readsGiven_ = Count(line, 3);
+      reads_ = 0;
+      inBases_ = false;
+    } else if (wordLength == 2 && line.compare(wordStart, 2, "RD") == 0) {
+      ++reads_;
+      read_ = Word(line, 1);
+      basesGiven_ = Count(line, 2);
+      bases_ = 0;
+      inBases_ = true;
+    } else if (inBases_) {
+      if (wordLength == 2 && line.compare(wordStart, 2, "QA") == 0) {
+        inBases_ = false;
+        return;
+      }
+      bases_ += static_cast<long>(wordLength);
+      for (; at < n; ++at)
+        if (!IsSpace(line[at])) ++bases_;
+    }
+  }
+
+  // At the end of the file: a ParseError naming `path` and the last line
+  // when the file ended short of what it announced.
+  void AtEnd(const std::string& path) const {
+    std::string message;
+    if (inBases_ && bases_ < basesGiven_) {
+      message = "unexpected EOF in read `" + read_ + "' after " + std::to_string(bases_) + " of its " +
+                std::to_string(basesGiven_) + " bases";
+    } else if (reads_ < readsGiven_) {
+      message = "unexpected EOF in contig `" + contig_ + "' after " + std::to_string(reads_) + " of its " +
+                std::to_string(readsGiven_) + " reads";
+    } else if (contigs_ < contigsGiven_) {
+      message = "unexpected EOF after " + std::to_string(contigs_) + " of the " + std::to_string(contigsGiven_) +
+                " contigs of the AS line";
+    } else {
+      return;
+    }
+    throw ParseError(message, path, lines_);
+  }
+
+ private:
+  // Word `index` (from 0) of the line, or "" when the line has fewer.
+  static std::string Word(const std::string& line, int index) {
+    Words words(line);
+    std::string word;
+    for (int i = 0; i <= index; ++i)
+      if (!words.Next(word)) break;
+    return word;
+  }
+  // The count that word `index` of the line gives; -1 (no check) when the
+  // word is missing or not a number.
+  static long Count(const std::string& line, int index) {
+    long value = -1;
+    return ParseLong(Word(line, index), value) ? value : -1;
+  }
+
+  long lines_ = 0;
+  bool begun_ = false;     // the first line with a word has been seen
+  long contigsGiven_ = -1;
+  long contigs_ = 0;
+  std::string contig_;     // the last contig's name
+  long readsGiven_ = -1;
+  long reads_ = 0;         // RD lines since the last CO line
+  std::string read_;       // the last read's name
+  long basesGiven_ = -1;
+  long bases_ = 0;
+  bool inBases_ = false;   // after an RD line, before its QA line
+};
+
 // A line reader over the ACE stream that counts lines and byte offsets, so
-// that the positions handed out are exact without asking the stream.
+// that the positions handed out are exact without asking the stream.  Given
+// an end check, it shows it every line it reads.
 class AceLines {
  public:
-  AceLines(std::istream& in, std::streamoff offset, long lineNumber)
-      : in_(in), offset_(offset), lineNumber_(lineNumber) {}
+  AceLines(std::istream& in, std::streamoff offset, long lineNumber, AceEndCheck* check = nullptr)
+      : in_(in), offset_(offset), lineNumber_(lineNumber), check_(check) {}
 
   bool Read(std::string& line) {
     if (!std::getline(in_, line)) return false;
     offset_ += static_cast<std::streamoff>(line.size());
     if (!in_.eof()) offset_ += 1;  // the line end
     ++lineNumber_;
+    if (check_ != nullptr) check_->Line(line);
     return true;
   }
 
@@ -95,6 +193,7 @@ class AceLines {
   std::istream& in_;
   std::streamoff offset_;
   long lineNumber_;
+  AceEndCheck* check_;
 };
 
 // Reads up to the first line with a word, which must begin with `keyword`.
@@ -182,6 +281,17 @@ void FileTag(Contig& contig, const TagBlock& block, const Files& files) {
 
 }  // namespace
 
+void CheckAceFileEnd(const std::string& path) {
+  std::ifstream in(path.c_str(), std::ios::in | std::ios::binary);
+  if (!in) return;
+  AceEndCheck check;
+  AceLines lines(in, 0, 0, &check);
+  std::string line;
+  while (lines.Read(line)) {
+  }
+  check.AtEnd(path);
+}
+
 AceReader::AceReader(const char* aceFile, const Parameters& parameters, Files& files,
                      const StringPredicate* readFilter)
     : path_(aceFile), parameters_(parameters), files_(files), readFilter_(readFilter) {}
@@ -194,7 +304,8 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
   }
   std::cerr << "Reading the ACE file " << path_ << std::endl;
 
-  AceLines lines(in, 0, 0);
+  AceEndCheck endCheck;
+  AceLines lines(in, 0, 0, &endCheck);
   std::string line;
   ReadFirstRecord(lines, line, "AS", path_);
 
@@ -237,6 +348,7 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
       tagFailures_.push_back(TagBlockFailure{start, BlockMessage(status), lines.LineNumber()});
     }
   }
+  endCheck.AtEnd(path_);
   tagIndex_ = true;
   return contigIndex.release();
 }

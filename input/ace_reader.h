@@ -26,13 +26,21 @@ struct ContigSpec {
   long line = 0;             // 1-based line number of the CO line
 };
 
+// Reads the whole ACE file at `path` and throws ParseError (the path, the
+// last line) when the file ends short of what its AS, CO and RD lines
+// announce, as a file cut short does: the check that the index pass makes
+// as it goes, for -clear, which has no index pass.  A file that cannot be
+// opened is left to the caller to report.
+void CheckAceFileEnd(const std::string& path);
+
 class AceReader {
  public:
   // Stores its arguments; opens nothing.  The filter stays the caller's.
   AceReader(const char* aceFile, const Parameters& parameters, Files& files,
             const StringPredicate* readFilter);
 
-  // The index pass; the caller owns the result.
+  // The index pass; the caller owns the result.  A file that ends short of
+  // what its AS, CO and RD lines announce is refused (ParseError).
   std::vector<ContigSpec>* ContigSpecs();
   // The contig pass for one contig; the caller owns the result.
   Contig* ReadContig(const ContigSpec& entry);

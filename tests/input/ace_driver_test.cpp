@@ -46,7 +46,7 @@ TEST(AceSteps, IndexPassSyntaxError) {
 TEST(AceSteps, ContigPassSyntaxErrorAndEmptyContig) {
   const std::string ace =
       "AS 2 1\n\nCO c1 4 1 0 U\nACGT\n\nAF r1 U 1\n\nRD r1 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: r1.phd.1\n\n"
-      "CO c2 4 1 0 U\nACGT\n\nAF r2 X 1\n";
+      "CO c2 4 1 0 U\nACGT\n\nAF r2 X 1\n\nRD r2 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: r2.phd.1\n";
   AceProject p(ace);
   // Only r2 passes the filter: c1 has no reads, c2 fails on its AF line.
   testkit::RunResult r = p.Run({"-group", "r2"});

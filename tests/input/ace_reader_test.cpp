@@ -268,9 +268,11 @@ TEST(AceReader, ReferenceModeFilterAndVerbosity) {
 }
 
 TEST(AceReader, ReadsWithoutRdRecordStayInvalid) {
+  // The CO line counts the one RD record: a last contig with fewer RD
+  // records than its CO line counts is refused as cut short.
   Fixture f(
       "AS 1 3\n"
-      "CO c 4 3 0 U\n"
+      "CO c 4 1 0 U\n"
       "ACGT\n"
       "\n"
       "AF a U 1\n"
@@ -347,8 +349,50 @@ TEST(AceReader, IndexErrors) {
   EXPECT_TRUE(none.Index().empty());
 }
 
+// A file that ends short of what its AS, CO and RD lines count is refused by
+// the index pass and by -clear's end check alike; counts that are missing or
+// not numbers, and short records before the end, are not checked.
+TEST(AceReader, FileCutShort) {
+  const std::string contig = "CO c 4 1 0 U\nACGT\n\nAF r U 1\n\n";
+  struct Case {
+    std::string ace;
+    const char* what;  // "" when the file passes; "%s" for the path
+  } cases[] = {
+      {"AS 2 1\n" + contig + "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\n",
+       "in %sline 10: unexpected EOF after 1 of the 2 contigs of the AS line"},
+      {"AS 1 1\n" + contig, "in %sline 6: unexpected EOF in contig `c' after 0 of its 1 reads"},
+      // The words of a base line count without the blanks between them.
+      {"AS 1 1\n" + contig + "RD r 4 0 0\nA C\nG\n\n", "in %sline 10: unexpected EOF in read `r' after 3 of its 4 bases"},
+      {"AS 1 1\n" + contig + "RD r 4 0 0\nAC\nGT\n", ""},
+      // The next record ends a read's bases: only the last read is judged.
+      {"AS 1 2\nCO c 4 2 0 U\nACGT\n\nRD a 9 0 0\nAC\nRD r 2 0 0\nAC\n", ""},
+      {"AS x\nCO c 4\nACGT\n\nRD r x 0 0\nA\n", ""},
+      {"AS\n", ""},
+      {"AS 0 0\n" + contig + "RD r 4 0 0\nACGT\n", ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.ace);
+    std::string expected = c.what;
+    const std::size_t at = expected.find("%s");
+    if (at != std::string::npos) expected.replace(at, 2, f.path);
+    for (const bool clear : {false, true}) {
+      try {
+        if (clear) {
+          CheckAceFileEnd(f.path);
+        } else {
+          f.Index();
+        }
+        EXPECT_EQ(expected, "") << c.ace << (clear ? " (-clear)" : "");
+      } catch (const ParseError& e) {
+        EXPECT_EQ(std::string(e.what()), expected) << c.ace << (clear ? " (-clear)" : "");
+      }
+    }
+  }
+}
+
 TEST(AceReader, ContigErrors) {
-  const std::string head = "AS 1 1\nCO c 4 1 0 U\nACGT\n\n";
+  // The CO line counts no read, so that the file is whole without an RD record.
+  const std::string head = "AS 1 1\nCO c 4 0 0 U\nACGT\n\n";
   struct Case {
     std::string body;
     const char* message;

@@ -99,6 +99,31 @@ TEST(RealData, AceFilesOfOtherAssemblers) {
   }
 }
 
+// Every ACE file of the shared data (assemblers' files and the projects'
+// edit directories) and the example's is whole: -clear's end check and the
+// index pass (which makes the same check) take it, with every contig.
+TEST(RealData, EveryAceFileIsWhole) {
+  const std::string data = testkit::SharedData();
+  if (data.empty()) GTEST_SKIP() << "shared data folder absent";
+  std::vector<std::string> paths;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data + "/ace"))
+    if (entry.is_regular_file() && entry.path().filename().string().find(".ace") != std::string::npos)
+      paths.push_back(entry.path().string());
+  for (const fs::directory_entry& project : fs::directory_iterator(data + "/projects"))
+    for (const fs::directory_entry& entry : fs::directory_iterator(project.path() / "edit_dir"))
+      if (entry.is_regular_file() && entry.path().filename().string().find(".ace") != std::string::npos)
+        paths.push_back(entry.path().string());
+  paths.push_back(std::string(TEST_SOURCE_DIR) + "/../examples/demo/edit_dir/demo.ace.1");
+  EXPECT_GE(paths.size(), 8u);
+  for (const std::string& path : paths) {
+    EXPECT_NO_THROW(CheckAceFileEnd(path)) << path;
+    std::string err;
+    Loaded loaded;
+    EXPECT_NO_THROW(loaded = ReadAll(path, data, false, err)) << path << "\n" << err;
+    EXPECT_EQ(loaded.contigs, CountLinesStartingWith(testkit::ReadFile(path), "CO ")) << path;
+  }
+}
+
 TEST(RealData, AchloProjectLoadsEveryRead) {
   const std::string data = testkit::SharedData();
   if (data.empty()) GTEST_SKIP() << "shared data folder absent";
