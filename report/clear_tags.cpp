@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "input/ace_reader.h"
 #include "input/files.h"
 #include "lib/file_replacement.h"
+#include "lib/parse_error.h"
 #include "lib/paths.h"
 
 namespace Varisift {
@@ -72,6 +74,14 @@ void ClearPhdFile(Files& files, const std::string& name) {
 void Files::ClearTags() {
   std::cerr << "Clearing Varisift tags\n\n" << std::flush;
 
+  // An ACE file cut short is refused, in the wording of a normal run's
+  // index pass, before anything is written.
+  try {
+    CheckAceFileEnd(aceFile);
+  } catch (const ParseError& error) {
+    std::cerr << "Error while reading the ace file:" << error.what() << std::endl;
+    throw 1;
+  }
   if (!reader.Open(Str(aceFile))) {
     CloseReader(reader);
     std::cerr << "ERROR: can not open the ACE file " << aceFile;

@@ -105,7 +105,7 @@ TEST(ClearTags, UndoesARunOnARealProject) {
 const char kAceReads[] =
     "AS 1 3\n"
     "\n"
-    "CO c1 4 3 0 U\n"
+    "CO c1 4 2 0 U\n"
     "ACGT\n"
     "\n"
     "RD r1 4 0 0\n"
