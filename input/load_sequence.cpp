@@ -383,8 +383,15 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   Str& line = files.line;
   const long n = read.unpaddedLength;
 
+  // A file without a header line (empty, or blank lines only) holds no
+  // peaks at all: it is refused as an empty PHD file is, not read as a read
+  // without secondary peaks.
+  if (!reader.ReadNonBlankLine(line)) {
+    std::cerr << "ERROR: invalid POLY file " << path;
+    throw kInvalidPoly;
+  }
   double factors[4] = {1.0, 1.0, 1.0, 1.0};
-  if (reader.ReadNonBlankLine(line)) {
+  {
     LineWords words(line.data);
     const char* word = words.Next();
     word = word != nullptr ? words.Next() : nullptr;

@@ -461,14 +461,42 @@ TEST(Loader, PolyMatchingAndScaling) {
   EXPECT_EQ(t.secondaryCalls[3], 'T');
   EXPECT_EQ(t.amplitudeA[1], 0);
 
-  // An empty POLY file gives every base the empty record.
+  // A POLY file with a header and no peak line gives every base the empty
+  // record.
   ReadFiles e;
   e.name = "e";
   e.padded = "ACG";
-  e.poly = "\n";
+  e.poly = "e 1 1 1 1 1\n";
   Project z({e});
   ASSERT_TRUE(z.Load("e"));
   EXPECT_EQ(z.Read("e").secondaryCalls[1], 'N');
+}
+
+// A POLY file without a header line (empty, blank lines only, or only an
+// unended line) holds no peaks: refused as an empty PHD file is, in place of
+// a read without secondary peaks.
+TEST(Loader, PolyFileWithoutHeaderIsRefused) {
+  struct Case {
+    const char* poly;
+    int line;  // the loader's line count
+  } cases[] = {
+      {"", 0},
+      {"\n \n\t\n", 3},
+      {"e 1 1 1 1 1", 0},
+  };
+  for (const Case& c : cases) {
+    ReadFiles e;
+    e.name = "e";
+    e.padded = "ACG";
+    e.writePoly = false;
+    Project p({e});
+    testkit::WriteFile(p.Path("poly_dir/e.poly"), c.poly);
+    EXPECT_FALSE(p.Load("e")) << c.poly;
+    const std::string path = p.Path("poly_dir/e.poly");
+    EXPECT_EQ(p.err, "ERROR: invalid POLY file " + path + "ERROR: invalid poly file " + path + ", line " +
+                         std::to_string(c.line))
+        << c.poly;
+  }
 }
 
 TEST(Loader, PolyNumbersThatDoNotFitTheirFieldAreRefused) {
