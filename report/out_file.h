@@ -60,8 +60,11 @@ class NormalOutFile : public OutFile {
 // The XML report: the same content as the text report, element by element,
 // without the indel loci and their read genotypes.  Every text value is
 // written with '&', '<' and '>' escaped (and '"' too in attribute values), so
-// the document stays well formed whatever names and comments the project
-// holds; text without those characters is written as it stands.
+// that markup characters in names and comments cannot break the document;
+// text without those characters is written as it stands.  Nothing else is
+// changed and the document declares no encoding: it is well formed only for
+// well-formed text, and a control byte or text that is not UTF-8 in a comment
+// or a read name makes it unreadable for XML parsers.
 class XMLOutFile : public OutFile {
  public:
   using OutFile::OutFile;

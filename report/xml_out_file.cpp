@@ -1,8 +1,9 @@
 // The XML report: the document's start with the header and command-line
 // elements, one contig element per analysed contig, and the end.
 //
-// The values inside an element are separated by one blank each.  No widths
-// are set, so the stream's left adjustment has no visible effect.
+// The values inside an element are separated by one blank each, but for the
+// three blanks that come before a tag's comment and before a repeat's length.
+// No widths are set, so the stream's left adjustment has no visible effect.
 #include <cstddef>
 #include <ostream>
 #include <string>
