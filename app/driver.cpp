@@ -111,9 +111,11 @@ void Application::RunPipeline(int argc, char** argv) {
   files.CloseIndelNavFile();
   // The consensus tags of the whole run go into the ACE file in one rewrite.
   files.UpdateAceFile(consensusTags);
-  // The run has succeeded: its rewritten PHD files and then the ACE file
-  // are put in place.
+  // The run has succeeded: its rewritten PHD files, the ACE file and then
+  // the report and navigation files are put in place, and only then said
+  // to be written.
   files.CommitReplacements(Files::KeepBackupsIfAsked);
+  files.AnnounceWrittenFiles();
 }
 
 }  // namespace Varisift

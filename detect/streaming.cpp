@@ -232,7 +232,9 @@ void Contig::FindSnpsStreaming(const Parameters& settings) {
   // Final phase.
   while (released < load) release(ordered[released++]);
   std::cerr << '\n' << '\n';
-  std::cerr << (settings.updateFiles ? "Updated the PHD files." : "Not updating the PHD files.") << '\n';
+  // That the PHD files were updated is said at the end of the run, once
+  // they are in place.
+  if (!settings.updateFiles) std::cerr << "Not updating the PHD files." << '\n';
   if (detector) {
     detector->AnalyzeLoci(*this);
     detector.reset();

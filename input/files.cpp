@@ -169,6 +169,30 @@ void Files::RefuseProjectFile(const std::string& path, const char* what) const {
   if (kind != nullptr) throw std::runtime_error(std::string("cannot write ") + what + " to `" + path + "': it is " + kind);
 }
 
+bool Files::OpenOutputFile(std::ofstream& stream, const std::string& path,
+                           std::unique_ptr<FileReplacement>& replacement) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+    // Renamed over, a FIFO or a device would be taken from whoever reads it
+    // (and a directory cannot be written at all).
+    stream.open(path.c_str(), std::ios::out | std::ios::trunc);
+    return stream.is_open();
+  }
+  replacement.reset(new FileReplacement(path, TempStem(), FileReplacement::AnyFile));
+  // The temporary file is new and empty: it is opened without truncation,
+  // which would also make the file system write it out when it is closed.
+  if (replacement->Create()) stream.open(replacement->TempPath().c_str(), std::ios::in | std::ios::out);
+  if (!stream.is_open()) replacement.reset();
+  return stream.is_open();
+}
+
+void Files::DeferOutputFiles() {
+  if (reportStream.is_open()) reportStream.close();
+  if (reportReplacement) DeferReplacement(std::move(reportReplacement), !reportStream.fail(), "cannot");
+  if (navReplacement) DeferReplacement(std::move(navReplacement), true, "cannot");
+  if (indelNavReplacement) DeferReplacement(std::move(indelNavReplacement), true, "cannot");
+}
+
 void Files::SetUp() {
   Parameters& settings = *parameters;
   try {
@@ -208,6 +232,8 @@ void Files::SetUp() {
     projectDir.Set(project.c_str());
     CheckDirectory(editPath, true, updateFiles);
     aceDir = editPath;
+    // Its name part is the stem of every temporary file of the run.
+    tempFile.Set((aceDir + runDate.Format("temp%y%M%D%h%m%s").data).c_str());
 
     std::string phdPath = !settings.phdDir.empty() && settings.phdDir[0] == '/'
                               ? settings.phdDir
@@ -256,10 +282,9 @@ void Files::SetUp() {
       std::cerr << "Writing output to standard output.\n" << std::endl;
       output = &std::cout;
     } else {
-      // Opening the report empties the file, so it must not be the input.
+      // The report replaces the file, so it must not be the input.
       RefuseProjectFile(reportPath, "the report");
-      reportStream.open(reportPath.c_str(), std::ios::out | std::ios::trunc);
-      if (!reportStream.is_open()) {
+      if (!OpenOutputFile(reportStream, reportPath, reportReplacement)) {
         throw std::runtime_error("cannot open `" + reportPath + "' for writing");
       }
       std::cerr << "Writing output to file " << reportPath << "\n" << std::endl;
@@ -275,7 +300,7 @@ void Files::SetUp() {
                                         "ERROR: no indel nav file specified in "))
             .c_str());
 
-    // The navigation files are emptied when they are opened, too.
+    // The navigation files replace theirs, too.
     if (settings.navOutput) RefuseProjectFile(navFile.data, "the navigation file");
     if (settings.indelNavOutput) RefuseProjectFile(indelNavFile.data, "the indel navigation file");
     // Two outputs of the run in one file would overwrite each other's text
@@ -294,8 +319,6 @@ void Files::SetUp() {
       throw std::runtime_error("cannot write the indel navigation file to `" +
                                std::string(indelNavFile.data) + "': it is the navigation file");
     }
-
-    tempFile.Set((aceDir + runDate.Format("temp%y%M%D%h%m%s").data).c_str());
   } catch (const Directory::Exception& e) {
     std::cerr << "ERROR: " << e.Message() << ' ' << e.Path() << std::endl;
     throw 1;

@@ -55,6 +55,20 @@ class Files {
   // "the report"), the path and the file it is.
   void RefuseProjectFile(const std::string& path, const char* what) const;
 
+  // Opens a report or navigation file for writing: a name that exists and
+  // is neither a regular file nor a symbolic link (a FIFO, a device) is
+  // written in place, as its reader expects; any other name gets an
+  // exclusive temporary file beside it (`replacement`), which replaces it,
+  // a symbolic link itself and never what it points to, when the run has
+  // succeeded.  False when it cannot be opened.
+  bool OpenOutputFile(std::ofstream& stream, const std::string& path,
+                      std::unique_ptr<FileReplacement>& replacement);
+  // Closes the report file; the report and navigation files waiting in
+  // their temporary files join the project files' rewrites, after them.  A
+  // report file that could not be written completely is reported and ends
+  // the run (throw 1).
+  void DeferOutputFiles();
+
   // Loads one read's ACE record, PHD file and POLY file.
   void LoadSequence(Contig& contig, Sequence& read);
 
@@ -62,6 +76,13 @@ class Files {
   std::ostream* output;
   std::ofstream navStream;
   std::ofstream indelNavStream;
+  // The report and navigation files are written to temporary files beside
+  // their names, which wait with the project files' rewrites and are put in
+  // place after them (null while a file is not open, and for a name that is
+  // written in place).
+  std::unique_ptr<FileReplacement> reportReplacement;
+  std::unique_ptr<FileReplacement> navReplacement;
+  std::unique_ptr<FileReplacement> indelNavReplacement;
   FileReader reader;
   // The ACE file that the per-read loader reads the reads' records from,
   // kept open from read to read (reopened when aceFile names another file).
@@ -115,18 +136,21 @@ class Files {
   // record of its indelNavRecords in stored order.  Flushed per contig.
   void WriteConsensusRegions(const Contig& contig);
   void WriteIndelRegions(const Contig& contig);
-  // Closes the file; the indel navigation file's close is announced on the
-  // error stream.  A navigation file that could not be written completely
-  // (a failed write, flush or close) is reported with its name and ends the
-  // run (throw 1).
+  // Closes the file, which then waits for the end of the run.  A
+  // navigation file that could not be written completely (a failed write,
+  // flush or close) is reported with its name and ends the run (throw 1).
   void CloseNavFile();
   void CloseIndelNavFile();
+  // After the run's files are in place: "Updated the PHD files." when PHD
+  // files were rewritten, and the indel navigation file announced.
+  void AnnounceWrittenFiles() const;
 
   // ---- Tags written back into the project (PHD read tags, ACE consensus tags) ----
   // Rewrites the read's PHD file: its old text without the program's own
   // tags, then the read's genotype, indel and data tags.  Nothing happens
   // while updating is off or when the loader could not read the file.
   void UpdatePhdFile(Contig& contig, Sequence& read);
+  bool phdFilesUpdated = false;  // a PHD file's rewrite waits to be put in place
   // One read tag block from the current-tag fields.
   void WriteReadTag(std::ostream& out, long start, long end);
   void WriteReadTagToWriter(long start, long end);  // to tempWriter
@@ -181,8 +205,9 @@ class Files {
   // A run changes no project file until it has succeeded: each rewritten
   // file waits in its temporary file, and only its name is kept here, until
   // CommitReplacements puts them all in place in the order they were
-  // written.  A run that fails destroys the list, and with it every
-  // temporary file; a signal removes them through the pending-file table.
+  // written, and the report and navigation files after them.  A run that
+  // fails destroys the list, and with it every temporary file; a signal
+  // removes them through the pending-file table.
   //
   // Adds a rewrite whose temporary file is `written` completely.  An
   // unwritten one is reported in the file kind's own wording (`cannot` is
@@ -191,12 +216,13 @@ class Files {
   void DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool written, const char* cannot);
   enum CommitStyle_t {
     KeepBackupsIfAsked,  // the tag updates: a ".bak" copy only with -keep
-    CleanedCopies        // -clear: no ".bak" copy, each file gets mode 0660
+    CleanedCopies        // -clear: no ".bak" copy (each cleaned file is given mode 0660)
   };
-  // Puts every waiting rewrite in place, one after the other.  The first
-  // rename that fails is reported with how many files were put in place
-  // before it, and ends the run (throw 1): the files before it are the new
-  // ones, it and those after it are as they were.
+  // Puts every waiting rewrite in place, all or none (CommitAll): the
+  // stop signals wait until the last rename is made.  A step that fails is
+  // reported with the file it concerns, every file is left as it was (a
+  // name that could not be given back its old file is reported with where
+  // that file is), and the run ends (throw 1).
   void CommitReplacements(CommitStyle_t style);
   struct PendingReplacement {
     std::unique_ptr<FileReplacement> replacement;

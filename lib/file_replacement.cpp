@@ -1,17 +1,42 @@
 #include "lib/file_replacement.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace Varisift {
+
+namespace {
+
+// The signals that stop a run held back for as long as the object lives: one
+// that comes meanwhile acts when they are let through again.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signalNumber);
+    sigprocmask(SIG_BLOCK, &stops, &previous_);
+  }
+  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
 
 std::string DirectoryOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-FileReplacement::FileReplacement(const std::string& target, const std::string& stem)
-    : target_(target), stem_(stem) {}
+FileReplacement::FileReplacement(const std::string& target, const std::string& stem, Target_t kind)
+    : target_(target), stem_(stem), kind_(kind) {}
 
 bool FileReplacement::Create() {
   if (!temp_.Create(DirectoryOf(target_), stem_)) return false;
@@ -19,42 +44,113 @@ bool FileReplacement::Create() {
   return true;
 }
 
-FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) {
+FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) { return CommitAll({this}, keepBackup).step; }
+
+void FileReplacement::Discard() { temp_.Remove(); }
+
+FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
+  keepBackup_ = keepBackup && kind_ == ExistingFile;
+  if (temp_.Path().empty()) return Rename;
   struct stat original;
-  if (temp_.Path().empty() || stat(target_.c_str(), &original) != 0) {
-    Discard();
-    return Backup;
-  }
-  // Without a backup to keep, the one rename is the whole replacement: it
-  // either happens completely or not at all, and a ".bak" the user kept from
-  // an earlier run is left alone.
-  if (!keepBackup) return temp_.MoveTo(target_, &original) ? NoFailure : Rename;
-  // The backup is a second name of the original, made before anything moves;
-  // an older ".bak" is replaced only once the new link exists beside it.
-  const std::string backup = BackupPath();
-  const std::string backupTemp = temp_.Path() + ".bak";
-  // The link's name is entered for removal before the link exists, so a
-  // signal never leaves it behind (removing it leaves the original alone).
-  const PendingTempName pendingLink(backupTemp);
-  if (link(target_.c_str(), backupTemp.c_str()) != 0 ||
-      rename(backupTemp.c_str(), backup.c_str()) != 0) {
-    unlink(backupTemp.c_str());
-    Discard();
-    return Backup;
-  }
-  // When the old ".bak" already was a name of the original (a run stopped
-  // between these steps leaves it so), the rename does nothing and the
-  // link stays under its temporary name.
-  unlink(backupTemp.c_str());
-  // The link left the original's status as it was (only its link count
-  // changed, which the mode does not depend on).
-  if (!temp_.MoveTo(target_, &original)) {
-    unlink(backup.c_str());
+  bool exists = true;
+  if (kind_ == ExistingFile) {
+    // A project file that is gone is not brought back under its name.
+    if (stat(target_.c_str(), &original) != 0) return Backup;
+  } else if (lstat(target_.c_str(), &original) != 0) {
+    if (errno != ENOENT) return Rename;
+    exists = false;
+  } else if (!S_ISREG(original.st_mode) && !S_ISLNK(original.st_mode)) {
+    // A rename over a directory fails; over a FIFO or device it must not be made.
+    errno = EISDIR;
     return Rename;
   }
+  // The old file under a second name: the rename can be undone from it.
+  if (exists && !oldTarget_.Make(target_, temp_.Path() + ".old")) return SecondName;
+  if (keepBackup_) {
+    // The backup is a second name of the original too, renamed to the ".bak"
+    // name with the new file; an older ".bak" keeps a second name of its own.
+    if (!newBackup_.Make(target_, temp_.Path() + ".bak")) return Backup;
+    struct stat older;
+    if (lstat(BackupPath().c_str(), &older) == 0) {
+      if (S_ISDIR(older.st_mode)) {
+        errno = EISDIR;
+        return Backup;
+      }
+      if (!oldBackup_.Make(BackupPath(), temp_.Path() + ".bak.old")) return Backup;
+    }
+  }
+  int mode = mode_;
+  if (mode < 0 && exists && S_ISREG(original.st_mode)) mode = static_cast<int>(original.st_mode & 07777);
+  if (mode >= 0) temp_.SetMode(mode);
   return NoFailure;
 }
 
-void FileReplacement::Discard() { temp_.Remove(); }
+FileReplacement::Step_t FileReplacement::Switch() {
+  if (keepBackup_) {
+    if (!newBackup_.RenameTo(BackupPath())) return Backup;
+    backupSwitched_ = true;
+  }
+  if (!temp_.RenameTo(target_)) return Rename;
+  targetSwitched_ = true;
+  return NoFailure;
+}
+
+namespace {
+
+// Gives `name` back what it held: the file under the second name `old`, or
+// nothing when `old` was never made (the name was new).
+void PutBack(TempLink& old, const std::string& name, CommitOutcome& outcome) {
+  const bool given = old.Made() ? old.RenameTo(name) : (unlink(name.c_str()) == 0 || errno == ENOENT);
+  if (given) return;
+  outcome.notRestored.push_back(CommitOutcome::Unrestored{name, old.Made() ? old.Path() : std::string()});
+  old.Keep();  // the only name of the old file now: no signal may take it
+}
+
+}  // namespace
+
+void FileReplacement::Restore(CommitOutcome& outcome) {
+  if (targetSwitched_) PutBack(oldTarget_, target_, outcome);
+  if (backupSwitched_) PutBack(oldBackup_, BackupPath(), outcome);
+  targetSwitched_ = backupSwitched_ = false;
+}
+
+void FileReplacement::Finish() {
+  oldTarget_.Remove();
+  newBackup_.Remove();
+  oldBackup_.Remove();
+}
+
+CommitOutcome CommitAll(const std::vector<FileReplacement*>& set, bool keepBackup) {
+  CommitOutcome outcome;
+  auto failAt = [&outcome](std::size_t at, FileReplacement::Step_t step) {
+    outcome.failed = at;
+    outcome.step = step;
+  };
+  for (std::size_t i = 0; i < set.size() && outcome.step == FileReplacement::NoFailure; ++i) {
+    const FileReplacement::Step_t step = set[i]->Prepare(keepBackup);
+    if (step != FileReplacement::NoFailure) failAt(i, step);
+  }
+  {
+    const StopSignalsHeld held;
+    if (outcome.step == FileReplacement::NoFailure) {
+      std::size_t switched = 0;
+      for (; switched < set.size(); ++switched) {
+        const FileReplacement::Step_t step = set[switched]->Switch();
+        if (step == FileReplacement::NoFailure) continue;
+        failAt(switched, step);
+        break;
+      }
+      // Undone newest first, the failed one's ".bak" rename included.
+      if (outcome.step != FileReplacement::NoFailure) {
+        for (std::size_t i = switched + 1; i-- > 0;) set[i]->Restore(outcome);
+      }
+    }
+    for (FileReplacement* replacement : set) {
+      replacement->Finish();
+      if (outcome.step != FileReplacement::NoFailure) replacement->Discard();
+    }
+  }
+  return outcome;
+}
 
 }  // namespace Varisift

@@ -113,10 +113,6 @@ void RemoveTempFilesOnSignals(std::initializer_list<int> signalNumbers) {
   }
 }
 
-PendingTempName::PendingTempName(const std::string& path) : node_(Register(path)) {}
-
-PendingTempName::~PendingTempName() { Unregister(node_); }
-
 void TempFile::Forget() { Unregister(pending_); }
 
 TempFile::~TempFile() { Remove(); }
@@ -161,15 +157,69 @@ bool TempFile::MoveTo(const std::string& target, const struct stat* targetStatus
   struct stat looked;
   const struct stat* old = targetStatus;
   if (old == nullptr && stat(target.c_str(), &looked) == 0) old = &looked;
-  if (old != nullptr && S_ISREG(old->st_mode) && static_cast<int>(old->st_mode & 07777) != mode_)
-    chmod(path_.c_str(), old->st_mode & 07777);
-  if (std::rename(path_.c_str(), target.c_str()) != 0) {
+  if (old != nullptr && S_ISREG(old->st_mode)) SetMode(static_cast<int>(old->st_mode & 07777));
+  if (!RenameTo(target)) {
     Remove();
     return false;
   }
+  return true;
+}
+
+void TempFile::SetMode(int mode) {
+  Close();
+  if (path_.empty() || mode == mode_) return;
+  chmod(path_.c_str(), static_cast<mode_t>(mode));
+  mode_ = mode;
+}
+
+bool TempFile::RenameTo(const std::string& target) {
+  Close();
+  if (path_.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
   Forget();
   path_.clear();
   return true;
+}
+
+TempLink::~TempLink() { Remove(); }
+
+bool TempLink::Make(const std::string& existing, const std::string& path) {
+  Remove();
+  // Entered before it exists: a signal between the two steps finds nothing.
+  PendingName* entry = Register(path);
+  // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
+  if (linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), 0) != 0) {
+    const int error = errno;
+    Unregister(entry);
+    errno = error;
+    return false;
+  }
+  pending_ = entry;
+  path_ = path;
+  return true;
+}
+
+bool TempLink::RenameTo(const std::string& target) {
+  if (pending_ == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+  // When both names were one file already, the rename did nothing and the
+  // link is still there.
+  unlink(path_.c_str());
+  Keep();
+  return true;
+}
+
+void TempLink::Keep() { Unregister(pending_); }
+
+void TempLink::Remove() {
+  if (pending_ != nullptr) unlink(path_.c_str());
+  Keep();
 }
 
 void TempFile::Remove() {

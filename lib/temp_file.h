@@ -16,20 +16,6 @@ namespace Varisift {
 
 struct PendingName;
 
-// A name entered in the table of pending files for as long as the object
-// lives, for a file that is made after it (such as the ".bak" link of a
-// replacement): a signal meanwhile removes whatever stands under the name.
-class PendingTempName {
- public:
-  explicit PendingTempName(const std::string& path);
-  ~PendingTempName();
-  PendingTempName(const PendingTempName&) = delete;
-  PendingTempName& operator=(const PendingTempName&) = delete;
-
- private:
-  PendingName* node_;
-};
-
 class TempFile {
  public:
   TempFile() = default;
@@ -56,6 +42,13 @@ class TempFile {
   // again.
   bool MoveTo(const std::string& target, const struct stat* targetStatus = nullptr);
 
+  // The two steps of MoveTo apart.  SetMode gives the closed file the
+  // permission bits `mode` unless it has them already (the result is not
+  // tested: the file is complete either way).  RenameTo renames it to
+  // target; false (errno set, the file still pending) when that fails.
+  void SetMode(int mode);
+  bool RenameTo(const std::string& target);
+
   void Remove();  // closes and deletes the file now
 
  private:
@@ -65,6 +58,37 @@ class TempFile {
   int fd_ = -1;
   int mode_ = -1;  // its permission bits as created; -1 when unknown
   PendingName* pending_ = nullptr;  // its entry in the table of pending files
+};
+
+// A second name (hard link) of an existing file, such as the old file under
+// a name from which a replacement can be undone.  Its name is entered in the
+// table of pending files before the link is made, so a signal removes it
+// (which leaves the file itself under its own name); the destructor removes
+// it too, unless it was kept or renamed away.
+class TempLink {
+ public:
+  TempLink() = default;
+  ~TempLink();
+  TempLink(const TempLink&) = delete;
+  TempLink& operator=(const TempLink&) = delete;
+
+  // Links `path` to the file named `existing` (a symbolic link itself, not
+  // what it points to); false (errno set) when no link can be made, and
+  // `path`, taken or not, is then not touched.
+  bool Make(const std::string& existing, const std::string& path);
+  bool Made() const { return pending_ != nullptr; }
+  const std::string& Path() const { return path_; }
+  // Renames the link over `target`; afterwards nothing is pending under its
+  // name.  False (errno set, the link still pending) when that fails.
+  bool RenameTo(const std::string& target);
+  // The link stays where it is (Path still names it) and leaves the table,
+  // so no signal takes it.
+  void Keep();
+  void Remove();  // deletes the link now
+
+ private:
+  std::string path_;
+  PendingName* pending_ = nullptr;
 };
 
 // Removes every temporary file that is still being written, so that a run

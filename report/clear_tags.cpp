@@ -24,6 +24,9 @@ namespace Varisift {
 
 namespace {
 
+// Read and write permission for owner and group.
+const int kCleanedMode = 0660;
+
 bool IsRegularFile(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -66,6 +69,7 @@ void ClearPhdFile(Files& files, const std::string& name) {
   const Files::PhdCopy copy = files.CopyPhdWithoutOwnTags(in, out, Files::ClearRule);
   files.RequireCompletePhd(copy, path);
   const bool written = files.EndPhdCopy(in, out, path, copy);
+  replacement->SetMode(kCleanedMode);
   files.DeferReplacement(std::move(replacement), written, "can not");
 }
 
@@ -111,7 +115,9 @@ void Files::ClearTags() {
     ClearPhdFile(*this, name);
   }
   // Nothing is renamed before every cleaned copy is written: the PHD files
-  // and then the ACE file are put in place.
+  // and then the ACE file are put in place (and an -output report file,
+  // which stays empty).
+  ace->SetMode(kCleanedMode);
   DeferReplacement(std::move(ace), true, "can not");
   CommitReplacements(CleanedCopies);
 }

@@ -1,10 +1,12 @@
 // The navigation files an assembly viewer steps through: one region per SNP
 // site (-nav) and one region per indel locus at its best read (-inav).  Each
-// file is open from after the report header to after its footer; the regions
-// of every contig are flushed when the contig is done, so a run that ends
-// early leaves those of the contigs finished so far.
+// file is open from after the report header to after its footer, written to
+// a temporary file that takes its name when the run has succeeded (a FIFO
+// or a device is written in place); the regions of every contig are flushed
+// when the contig is done, so a failed write shows at once.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -28,11 +30,10 @@ void CheckNavWritten(const std::ofstream& stream, const Str& name, const char* k
   throw 1;
 }
 
-void OpenNavigation(std::ofstream& stream, const Str& name, const Date& runDate,
-                    const std::string& cannotOpen, const char* kind) {
-  stream.open(name.data, std::ios::out | std::ios::trunc);
-  if (!stream.is_open()) throw std::runtime_error(cannotOpen);
-  stream << "TITLE: VARISIFT  " << runDate.Format("%M/%D/%y %h:%m:%s") << std::endl;
+void OpenNavigation(Files& files, std::ofstream& stream, std::unique_ptr<FileReplacement>& replacement,
+                    const Str& name, const std::string& cannotOpen, const char* kind) {
+  if (!files.OpenOutputFile(stream, name.data, replacement)) throw std::runtime_error(cannotOpen);
+  stream << "TITLE: VARISIFT  " << files.runDate.Format("%M/%D/%y %h:%m:%s") << std::endl;
   CheckNavWritten(stream, name, kind);
 }
 
@@ -45,13 +46,13 @@ void CloseNavigation(std::ofstream& stream, const Str& name, const char* kind) {
 
 void Files::OpenNavFile() {
   if (!parameters->navOutput) return;
-  OpenNavigation(navStream, navFile, runDate,
+  OpenNavigation(*this, navStream, navReplacement, navFile,
                  std::string("Cannot open nav file ") + navFile.data + " for writing", kNavKind);
 }
 
 void Files::OpenIndelNavFile() {
   if (!parameters->indelNavOutput) return;
-  OpenNavigation(indelNavStream, indelNavFile, runDate,
+  OpenNavigation(*this, indelNavStream, indelNavReplacement, indelNavFile,
                  std::string("unable to open indel navigator file ") + indelNavFile.data,
                  kIndelNavKind);
 }
@@ -90,7 +91,11 @@ void Files::CloseNavFile() {
 void Files::CloseIndelNavFile() {
   if (!parameters->indelNavOutput) return;
   CloseNavigation(indelNavStream, indelNavFile, kIndelNavKind);
-  std::cerr << "Indel navigator file written to " << indelNavFile << std::endl;
+}
+
+void Files::AnnounceWrittenFiles() const {
+  if (phdFilesUpdated) std::cerr << "Updated the PHD files." << '\n';
+  if (parameters->indelNavOutput) std::cerr << "Indel navigator file written to " << indelNavFile << std::endl;
 }
 
 }  // namespace Varisift

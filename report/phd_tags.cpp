@@ -7,7 +7,6 @@
 // filtered too and stays there), and only a completely written copy
 // replaces the file, once the whole run has succeeded.  A further record
 // (from its BEGIN_SEQUENCE line on) is copied byte for byte.
-#include <sys/stat.h>
 
 #include <cstring>
 #include <exception>
@@ -16,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "input/files.h"
 #include "input/parameters.h"
@@ -347,6 +347,7 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   WriteReadTags(*this, contig, read, out);
   const bool written = EndPhdCopy(in, out, path.data, copy);
   DeferReplacement(std::move(replacement), written, "can not");
+  phdFilesUpdated = true;
 }
 
 bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path, const PhdCopy& copy) {
@@ -388,28 +389,43 @@ void Files::DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool 
 }
 
 void Files::CommitReplacements(CommitStyle_t style) {
+  DeferOutputFiles();
   const bool keep = style == KeepBackupsIfAsked && parameters != nullptr && parameters->keepBackups;
-  const std::size_t total = pendingReplacements.size();
-  for (std::size_t done = 0; done < total; ++done) {
-    FileReplacement& replacement = *pendingReplacements[done].replacement;
-    const char* const cannot = pendingReplacements[done].cannot;
-    const std::string temp = replacement.TempPath();
-    const FileReplacement::Step_t step = replacement.Commit(keep);
-    if (step == FileReplacement::NoFailure) {
-      // Whether the permissions could be set is not tested: the file is clean.
-      if (style == CleanedCopies) chmod(replacement.TargetPath().c_str(), 0660);
-      continue;
-    }
+  std::vector<FileReplacement*> set;
+  std::vector<std::string> temps;  // for the messages: a failed commit removes them
+  for (const PendingReplacement& pending : pendingReplacements) {
+    set.push_back(pending.replacement.get());
+    temps.push_back(pending.replacement->TempPath());
+  }
+  const CommitOutcome outcome = CommitAll(set, keep);
+  if (outcome.step != FileReplacement::NoFailure) {
+    const FileReplacement& replacement = *set[outcome.failed];
+    const char* const cannot = pendingReplacements[outcome.failed].cannot;
+    std::cerr << "ERROR: " << cannot;
     if (style == CleanedCopies) {
-      std::cerr << "ERROR: " << cannot << " rename file " << replacement.TargetPath() << '\n';
-    } else if (step == FileReplacement::Backup) {
-      std::cerr << "ERROR: " << cannot << " rename " << replacement.TargetPath() << " to "
-                << replacement.BackupPath() << '\n';
+      std::cerr << " rename file " << replacement.TargetPath();
+    } else if (outcome.step == FileReplacement::Backup) {
+      std::cerr << " rename " << replacement.TargetPath() << " to " << replacement.BackupPath();
+    } else if (outcome.step == FileReplacement::SecondName) {
+      std::cerr << " link " << replacement.TargetPath() << " to a second name";
     } else {
-      std::cerr << "ERROR: " << cannot << " rename file " << temp << " to " << replacement.TargetPath() << '\n';
+      std::cerr << " rename file " << temps[outcome.failed] << " to " << replacement.TargetPath();
     }
-    std::cerr << "ERROR: " << done << " of the run's " << total << " rewritten files were put in place before; "
-              << "this one and the " << (total - done - 1) << " after it are left unchanged" << std::endl;
+    std::cerr << '\n';
+    for (const CommitOutcome::Unrestored& lost : outcome.notRestored) {
+      if (lost.oldFile.empty()) {
+        std::cerr << "ERROR: cannot remove the new file " << lost.name << '\n';
+      } else {
+        std::cerr << "ERROR: cannot put back the old file " << lost.name << ": it is kept as " << lost.oldFile
+                  << '\n';
+      }
+    }
+    if (outcome.notRestored.empty()) {
+      std::cerr << "ERROR: none of the run's " << set.size() << " rewritten files was put in place";
+    } else {
+      std::cerr << "ERROR: the other files of the run's " << set.size() << " rewritten files are left as they were";
+    }
+    std::cerr << std::endl;
     pendingReplacements.clear();  // removes the temporary files left
     pendingTargets.clear();
     throw 1;

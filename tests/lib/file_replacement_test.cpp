@@ -1,11 +1,15 @@
 #include "lib/file_replacement.h"
 #include "lib/temp_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,9 +120,9 @@ TEST(TempFile, EveryPendingFileOfARunIsRemovedHoweverMany) {
     if (i % 3 == 0) waiting.back()->Discard();  // names out of use are taken again
   }
   {
-    // A name entered before its file exists, as the ".bak" link is.
-    const Varisift::PendingTempName linkName(dir / "r.phd.1.link");
-    ASSERT_EQ(::link((dir / "r.phd.1").c_str(), (dir / "r.phd.1.link").c_str()), 0);
+    // A second name of a file, as the ".bak" link is: entered before it exists.
+    Varisift::TempLink linkName;
+    ASSERT_TRUE(linkName.Make(dir / "r.phd.1", dir / "r.phd.1.link"));
     EXPECT_EQ(testkit::ListDir(dir.path()).size(), 1u + 333u + 1u);
     Varisift::RemovePendingTempFiles();  // what the signal handlers do
     EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"r.phd.1"});
@@ -142,4 +146,131 @@ TEST(FileReplacement, ReplacingWithoutBackupLeavesAnOlderBackupAlone) {
   EXPECT_EQ(r.Commit(false), FileReplacement::NoFailure);
   EXPECT_EQ(testkit::ReadFile(target), "third run\n");
   EXPECT_EQ(testkit::ReadFile(target + ".bak"), "kept by the user\n");
+}
+
+namespace {
+
+// The entries of a directory with what each holds: a file's text, "-> " and
+// a link's destination, or "dir".
+std::map<std::string, std::string> Entries(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : testkit::ListDir(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat st;
+    lstat(path.c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      char to[4096];
+      const ssize_t n = readlink(path.c_str(), to, sizeof to);
+      entries[name] = "-> " + std::string(to, n > 0 ? static_cast<size_t>(n) : 0);
+    } else {
+      entries[name] = S_ISDIR(st.st_mode) ? "dir" : testkit::ReadFile(path);
+    }
+  }
+  return entries;
+}
+
+// A set of replacements of the names given, each with "new " and its name
+// as new text.
+struct Set {
+  Set(const std::string& dir, const std::vector<std::pair<std::string, FileReplacement::Target_t>>& names) {
+    for (const auto& name : names) {
+      owned.emplace_back(new FileReplacement(dir + "/" + name.first, "temp", name.second));
+      EXPECT_TRUE(owned.back()->Create()) << name.first;
+      Fill(owned.back()->TempPath(), "new " + name.first + "\n");
+      set.push_back(owned.back().get());
+    }
+  }
+  std::vector<std::unique_ptr<FileReplacement>> owned;
+  std::vector<FileReplacement*> set;
+};
+
+}  // namespace
+
+// A report name may be new, a file, or a symbolic link: the link itself is
+// replaced, what it points to is left alone.
+TEST(CommitAll, ReplacesNewNamesFilesAndLinksButNeverWhatALinkPointsTo) {
+  testkit::TempDir dir;
+  Fill(dir / "outside", "not ours\n");
+  Fill(dir / "old.out", "old report\n");
+  chmod((dir / "old.out").c_str(), 0600);
+  ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "link.nav").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "dangling.nav").c_str()), 0);
+  Set s(dir.path(), {{"new.out", FileReplacement::AnyFile},
+                     {"old.out", FileReplacement::AnyFile},
+                     {"link.nav", FileReplacement::AnyFile},
+                     {"dangling.nav", FileReplacement::AnyFile}});
+  const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, true);  // no ".bak" for any of them
+  EXPECT_EQ(outcome.step, FileReplacement::NoFailure);
+  EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"dangling.nav", "new dangling.nav\n"},
+                                                                     {"link.nav", "new link.nav\n"},
+                                                                     {"new.out", "new new.out\n"},
+                                                                     {"old.out", "new old.out\n"},
+                                                                     {"outside", "not ours\n"}}));
+  EXPECT_EQ(ModeOf(dir / "old.out"), 0600u);
+}
+
+// A rename that fails half way: the files renamed before it get their old
+// files back (an older ".bak" too), a name that was new is free again, a
+// link is a link again, and nothing of the commit is left in the directory.
+TEST(CommitAll, ARenameThatFailsPutsBackEveryFileRenamedBefore) {
+  for (const bool keep : {false, true}) {
+    testkit::TempDir dir;
+    Fill(dir / "a.phd.1", "old a\n");
+    Fill(dir / "a.phd.1.bak", "older a\n");
+    Fill(dir / "b.phd.1", "old b\n");
+    Fill(dir / "c.ace", "old c\n");
+    Fill(dir / "outside", "not ours\n");
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "link.nav").c_str()), 0);
+    const auto before = Entries(dir.path());
+    Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile},
+                       {"b.phd.1", FileReplacement::ExistingFile},
+                       {"new.out", FileReplacement::AnyFile},
+                       {"link.nav", FileReplacement::AnyFile},
+                       {"c.ace", FileReplacement::ExistingFile}});
+    // The last temporary file is taken away (as by another program): every
+    // step before the renames passes, its rename fails.
+    ASSERT_EQ(unlink(s.set.back()->TempPath().c_str()), 0);
+    const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, keep);
+    EXPECT_EQ(outcome.step, FileReplacement::Rename) << keep;
+    EXPECT_EQ(outcome.failed, 4u) << keep;
+    EXPECT_TRUE(outcome.notRestored.empty()) << keep;
+    EXPECT_EQ(Entries(dir.path()), before) << keep;
+  }
+}
+
+// What can fail is made before the first rename: a ".bak" name taken by a
+// directory, or a report name taken by one, changes nothing.
+TEST(CommitAll, AStepThatFailsBeforeTheRenamesChangesNothing) {
+  testkit::TempDir dir;
+  Fill(dir / "a.phd.1", "old a\n");
+  Fill(dir / "b.phd.1", "old b\n");
+  testkit::MakeDirs(dir / "b.phd.1.bak");
+  testkit::MakeDirs(dir / "taken.out");
+  const auto before = Entries(dir.path());
+  {
+    Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}, {"b.phd.1", FileReplacement::ExistingFile}});
+    const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, true);
+    EXPECT_EQ(outcome.step, FileReplacement::Backup);
+    EXPECT_EQ(outcome.failed, 1u);
+    EXPECT_EQ(Entries(dir.path()), before);
+  }
+  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}, {"taken.out", FileReplacement::AnyFile}});
+  const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, false);
+  EXPECT_EQ(outcome.step, FileReplacement::Rename);
+  EXPECT_EQ(outcome.failed, 1u);
+  EXPECT_EQ(Entries(dir.path()), before);
+}
+
+// The renames hold the stop signals back only while they run.
+TEST(CommitAll, LeavesTheSignalMaskAsItWas) {
+  testkit::TempDir dir;
+  Fill(dir / "a.phd.1", "old a\n");
+  sigset_t before, after;
+  sigprocmask(SIG_SETMASK, nullptr, &before);
+  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}});
+  EXPECT_EQ(Varisift::CommitAll(s.set, false).step, FileReplacement::NoFailure);
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    EXPECT_EQ(sigismember(&after, signalNumber), sigismember(&before, signalNumber)) << signalNumber;
+  }
 }

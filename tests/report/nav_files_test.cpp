@@ -161,8 +161,9 @@ TEST_F(NavFilesOfEmptyProject, TitleLinesOnlyAndTheIndelFileAnnounced) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "edit_dir/varisift.nav")), "");
   EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "edit_dir/runs.nav")), "");
-  EXPECT_NE(run.err.find("\nIndel navigator file written to " + dir.path() +
-                         "/edit_dir/runs.nav\nNot updating the ACE file."),
+  // Announced at the end, once the file is in place.
+  EXPECT_NE(run.err.find("\nNot updating the ACE file.\nIndel navigator file written to " + dir.path() +
+                         "/edit_dir/runs.nav\n"),
             std::string::npos)
       << run.err;
   // Neither is written without its option, and then nothing is announced.
@@ -212,44 +213,46 @@ TEST_F(NavFilesOfEmptyProject, TwoOutputsInOneFileAreRefused) {
 }
 
 // A navigation file that cannot be opened or written ends the run with
-// status 1 and a message naming it; the report keeps what came before.
+// status 1 and a message naming it; the report keeps what came before, and
+// a navigation file of an earlier run is left as it was.
 TEST_F(NavFilesOfEmptyProject, FilesThatCannotBeOpenedOrWrittenEndTheRun) {
-  const bool full = testkit::FileExists("/dev/full");
   testkit::MakeDirs(dir / "edit_dir/folder.nav");
-  if (full) {
-    ASSERT_EQ(symlink("/dev/full", (dir / "edit_dir/full.nav").c_str()), 0);
-  }
+  testkit::WriteFile(dir / "edit_dir/old.nav", "an earlier run's regions\n");
   const std::string edit = dir / "edit_dir/";
   const struct {
     std::vector<std::string> args;
     std::string message;
-    bool needsFull;
+    rlim_t sizeLimit;  // 0: none; else too small for the title line
   } cases[] = {
       {{"-nav", "folder"},
-       "varisift: unexpected error: Cannot open nav file " + edit + "folder.nav for writing\n",
-       false},
+       "varisift: unexpected error: Cannot open nav file " + edit + "folder.nav for writing\n", 0},
       {{"-inav", "folder"},
-       "varisift: unexpected error: unable to open indel navigator file " + edit + "folder.nav\n",
-       false},
-      {{"-nav", "full"}, "ERROR: cannot write the nav file " + edit + "full.nav\n", true},
-      {{"-inav", "full"}, "ERROR: cannot write the indel navigator file " + edit + "full.nav\n",
-       true},
+       "varisift: unexpected error: unable to open indel navigator file " + edit + "folder.nav\n", 0},
+      {{"-nav", "old"}, "ERROR: cannot write the nav file " + edit + "old.nav\n", 10},
+      {{"-inav", "old"}, "ERROR: cannot write the indel navigator file " + edit + "old.nav\n", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    if (c.needsFull && !full) continue;
-    const testkit::RunResult run = RunVarisift(dir, dir.path(), c.args);
+    testkit::RunResult run;
+    if (c.sizeLimit != 0) {
+      FileSizeLimit limit(c.sizeLimit);
+      run = RunVarisift(dir, dir.path(), c.args);
+    } else {
+      run = RunVarisift(dir, dir.path(), c.args);
+    }
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Indel navigator file written"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.compare(0, 14, "BEGIN_MESSAGE\n"), 0) << run.out;
     EXPECT_EQ(run.out.find("END_MESSAGE"), std::string::npos) << run.out;
+    EXPECT_EQ(testkit::ReadFile(dir / "edit_dir/old.nav"), "an earlier run's regions\n");
+    EXPECT_EQ(testkit::ListDir(dir / "edit_dir"), (std::vector<std::string>{"empty.ace", "folder.nav", "old.nav"}));
   }
-  if (!full) GTEST_SKIP() << "no /dev/full: write failures left out";
 }
 
 // Regions that no longer fit (here a file size limit) end the run after the
-// contig whose regions failed, before the ACE file is touched.
+// contig whose regions failed, before the ACE file is touched, and leave no
+// navigation file.
 TEST(NavFiles, WriteFailureAfterAContigEndsTheRun) {
   testkit::TempDir dir;
   const std::string project = Generate(dir, kReportTests + "/../../examples/demo.fixture");
@@ -266,7 +269,11 @@ TEST(NavFiles, WriteFailureAfterAContigEndsTheRun) {
   EXPECT_EQ(run.err.find("ACE file."), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("\nBEGIN_CONTIG\nampA\n"), std::string::npos);
   EXPECT_EQ(run.out.find("\nBEGIN_CONTIG\nampB\n"), std::string::npos);
-  EXPECT_EQ(testkit::ReadFile(project + "/edit_dir/varisift.nav").size(), 100u);
+  // The regions written so far went with their temporary file.
+  EXPECT_FALSE(testkit::FileExists(project + "/edit_dir/varisift.nav"));
+  for (const std::string& name : testkit::ListDir(project + "/edit_dir")) {
+    EXPECT_EQ(name.find("temp"), std::string::npos) << name;
+  }
 }
 
 // Indel regions, from hand-made records of a contig built in memory.
@@ -305,8 +312,14 @@ TEST(NavFiles, IndelRegionsFromTheContigsRecords) {
   files.WriteIndelRegions(noReads);
   testing::internal::CaptureStderr();
   files.CloseIndelNavFile();
+  // The file waits with the run's other files, and is announced once in place.
+  EXPECT_FALSE(testkit::FileExists(dir / "indel.nav"));
+  EXPECT_EQ(testkit::ListDir(dir.path()).size(), 1u);  // its temporary file
+  files.CommitReplacements(Files::KeepBackupsIfAsked);
+  files.AnnounceWrittenFiles();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Indel navigator file written to " + dir / "indel.nav" + "\n");
+  EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"indel.nav"});
   EXPECT_EQ(WithoutTitle(testkit::ReadFile(dir / "indel.nav")),
             "\nBEGIN_REGION\nTYPE: READ\nCONTIG: ctg\nREAD: ctg_a_1_F\n"
             "UNPADDED_CONS_POS: 41 41\nCOMMENT: 2 97 88 MICROSATELLITE\nEND_REGION\n"

@@ -207,8 +207,7 @@ TEST_F(AceTags, BackupNameBlockedLeavesTheOriginal) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Updating the ACE file " + files.aceFile + "\nERROR: cannot rename " + files.aceFile + " to " +
                 files.aceFile +
-                ".bak\nERROR: 0 of the run's 1 rewritten files were put in place before; this one and the 0 after it "
-                "are left unchanged\n");
+                ".bak\nERROR: none of the run's 1 rewritten files was put in place\n");
   EXPECT_EQ(testkit::ReadFile(files.aceFile), old);
   EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"p.ace.1", "p.ace.1.bak"}));
 }

@@ -452,8 +452,7 @@ TEST_F(PhdTags, BackupNameBlockedLeavesTheOriginal) {
   EXPECT_THROW(Rewrite(read), int);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ERROR: can not rename " + PhdPath(read) + " to " + PhdPath(read) +
-                ".bak\nERROR: 0 of the run's 1 rewritten files were put in place before; this one and the 0 after it "
-                "are left unchanged\n");
+                ".bak\nERROR: none of the run's 1 rewritten files was put in place\n");
   EXPECT_EQ(testkit::ReadFile(PhdPath(read)), original);
   EXPECT_EQ(testkit::ListDir(dir.path()), (std::vector<std::string>{"r1.phd.1", "r1.phd.1.bak"}));
 }

@@ -79,9 +79,11 @@ TEST(TagsProject, TagsAreAddedAndARerunChangesOnlyTheirDates) {
   const auto original = Snapshot(project);
   const testkit::RunResult run = Varisift(project, {"-source", "/_"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("Updated the PHD files.\nUpdating the ACE file " + project + "/edit_dir/demo.ace.1\n"),
-            std::string::npos)
-      << run.err;
+  // Said once, at the end, when the files are in place.
+  const std::string end = "Updating the ACE file " + project + "/edit_dir/demo.ace.1\nUpdated the PHD files.\n";
+  ASSERT_GE(run.err.size(), end.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
+  EXPECT_EQ(run.err.find("Updated the PHD files."), run.err.size() - 23) << run.err;
   const auto once = Snapshot(project);
   ASSERT_EQ(once.size(), original.size());  // no backup, no temporary file
 
@@ -343,36 +345,29 @@ TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineTakesNothingElse) {
   }
 }
 
-TEST(TagsProject, ARenameThatFailsAtTheEndIsReportedWithWhatIsInPlace) {
-  testkit::TempDir dir, sizing;
-  const std::string project = MakeProject(dir, kTwoContigs);
-  const std::string done = MakeProject(sizing, kTwoContigs);
-  ASSERT_EQ(Varisift(done, {"-source", "/_"}).status, 0);
-  // A directory where the backup of one PHD file would go: its commit fails.
-  const std::string blocked = project + "/phd_dir/ctg2_c_1_F.phd.1";
-  testkit::WriteFile(blocked + ".bak/x", "");
-  const auto original = Snapshot(project);
-  const testkit::RunResult run = Varisift(project, {"-source", "/_", "-keep"});
-  EXPECT_EQ(run.status, 1);
-  const std::string report = "ERROR: can not rename " + blocked + " to " + blocked + ".bak\nERROR: 4 of the run's 9 "
-                             "rewritten files were put in place before; this one and the 4 after it are left "
-                             "unchanged\n\n\nVARISIFT is terminating.\n";
-  EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
-  const auto after = Snapshot(project);
-  const auto expected = Snapshot(done);
-  int replaced = 0;
-  for (const auto& file : original) {
-    if (file.first.rfind("phd_dir/ctg1_", 0) == 0 && file.first.find(".bak") == std::string::npos) {
-      // The first contig's reads: new, with the old file as backup.
-      EXPECT_EQ(MaskDates(after.at(file.first)), MaskDates(expected.at(file.first))) << file.first;
-      EXPECT_EQ(after.at(file.first + ".bak"), file.second) << file.first;
-      ++replaced;
-    } else {
-      EXPECT_EQ(after.at(file.first), file.second) << file.first;
-    }
+// A step of the final renames that fails leaves every file as it was, in
+// either pipeline: a ".bak" name taken by a directory (with -keep) is found
+// before the first rename.
+TEST(TagsProject, ARenameThatFailsAtTheEndLeavesEveryFileAsItWas) {
+  for (const bool indel : {false, true}) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, kTwoContigs);
+    const std::string blocked = project + "/phd_dir/ctg2_c_1_F.phd.1";
+    testkit::WriteFile(blocked + ".bak/x", "");
+    testkit::WriteFile(project + "/edit_dir/varisift.out", "an earlier report\n");
+    const auto original = Snapshot(project);
+    std::vector<std::string> args = {"-source", "/_", "-keep", "-output", "-nav", "-inav"};
+    if (indel) args.push_back("-indel");
+    const testkit::RunResult run = Varisift(project, args);
+    EXPECT_EQ(run.status, 1) << indel;
+    const std::string report = "ERROR: can not rename " + blocked + " to " + blocked + ".bak\nERROR: none of the "
+                               "run's 12 rewritten files was put in place\n\n\nVARISIFT is terminating.\n";
+    EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Updated the PHD files."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Indel navigator file written"), std::string::npos) << run.err;
+    // No new file, no backup, no temporary file, no navigation file.
+    EXPECT_TRUE(Snapshot(project) == original) << indel;
   }
-  EXPECT_EQ(replaced, 4);
-  EXPECT_EQ(after.size(), original.size() + 4);  // the four backups, no temporary file
 }
 
 // Runs varisift in the project and sends it `signalNumber` after `delay`;
