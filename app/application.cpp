@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,10 +29,15 @@ const char kCrashBanner[] =
     "\n";
 static_assert(sizeof(kCrashBanner) == 69 + 69 + 70 + 1 + 1, "crash banner rules of 68");
 
-// Only async-signal-safe calls below: write(2) and _exit(2).
-void WriteAll(const char* text, size_t length) {
+// Only async-signal-safe calls below: poll(2), write(2) and _exit(2).
+// Writes to the standard error descriptor only what it takes at once: a full
+// pipe that nobody reads must not hold a process that is ending (and making
+// the shared descriptor non-blocking would change it for the parent too).
+void WriteIfWritable(const char* text, size_t length) {
   while (length > 0) {
-    ssize_t written = write(STDERR_FILENO, text, length);
+    pollfd ready = {STDERR_FILENO, POLLOUT, 0};
+    if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+    const ssize_t written = write(STDERR_FILENO, text, length);
     if (written <= 0) return;
     text += written;
     length -= static_cast<size_t>(written);
@@ -41,8 +47,11 @@ void WriteAll(const char* text, size_t length) {
 }  // namespace
 
 void SignalHandler(int signalNumber) {
+  // A file being rewritten stays as it was; only our unfinished copies go,
+  // first, so that nothing the message waits for can keep them.
+  RemovePendingTempFiles();
   if (signalNumber == SIGSEGV || signalNumber == SIGBUS) {
-    WriteAll(kCrashBanner, sizeof(kCrashBanner) - 1);
+    WriteIfWritable(kCrashBanner, sizeof(kCrashBanner) - 1);
   } else {
     char message[64] = "\nCaught signal ";
     size_t length = std::strlen(message);
@@ -55,10 +64,8 @@ void SignalHandler(int signalNumber) {
     } while (value != 0 && count < sizeof(digits));
     while (count > 0) message[length++] = digits[--count];
     message[length++] = '\n';
-    WriteAll(message, length);
+    WriteIfWritable(message, length);
   }
-  // A file being rewritten stays as it was; only our unfinished copy goes.
-  RemovePendingTempFiles();
   _exit(signalNumber);
 }
 
