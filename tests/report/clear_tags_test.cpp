@@ -299,3 +299,25 @@ TEST(ClearTags, AceFileThatCannotBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+// -clear empties a report file named with -output, as the opening of the
+// report always did, but only once the clearing has succeeded.
+TEST(ClearTags, AReportFileIsEmptiedOnlyWhenTheClearingSucceeds) {
+  testkit::TempDir dir;
+  const std::string project = MakeHandProject(dir, kAce, {"r1.phd.1"});
+  const std::string report = project + "/edit_dir/varisift.out";
+  testkit::WriteFile(report, "an earlier report\n");
+  const auto original = Snapshot(project);
+  const testkit::RunResult failed = Varisift(project, {"-clear", "-output"});  // no r2.phd.1
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(Snapshot(project), original);
+  testkit::WriteFile(project + "/phd_dir/r2.phd.1", std::string(kPhdHead) + kPhdTail);
+  const testkit::RunResult run = Varisift(project, {"-clear", "-output"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::ReadFile(report), "");
+  EXPECT_EQ(Snapshot(project).size(), original.size() + 1);  // r2.phd.1, and no temporary file
+}
+
+}  // namespace

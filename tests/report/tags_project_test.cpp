@@ -299,6 +299,8 @@ const std::string kTwoContigs = democontig::kHead + democontig::kVariants +
     "individual c\n het 50 A\n"
     "individual d\n";
 
+// The report and navigation files of an earlier run stay as they were too,
+// and no message says that a file was updated.
 TEST(TagsProject, AFailedRunChangesNoProjectFile) {
   for (const bool indel : {false, true}) {
     testkit::TempDir dir;
@@ -307,13 +309,23 @@ TEST(TagsProject, AFailedRunChangesNoProjectFile) {
     std::string phd = testkit::ReadFile(bad);
     phd.insert(phd.find("BEGIN_DNA\n") + 10, "X\n");
     testkit::WriteFile(bad, phd);
+    for (const char* name : {"varisift.out", "varisift.nav", "indel.nav"}) {
+      testkit::WriteFile(project + "/edit_dir/" + name, std::string("an earlier run's ") + name + "\n");
+    }
     const auto original = Snapshot(project);
-    std::vector<std::string> args = {"-source", "/_", "-keep"};
+    std::vector<std::string> args = {"-source", "/_", "-keep", "-output", "-nav", "-inav"};
     if (indel) args.push_back("-indel");
     const testkit::RunResult run = Varisift(project, args);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("ERROR: Missing data in PHD file " + bad), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Updated"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("written"), std::string::npos) << run.err;
     EXPECT_TRUE(Snapshot(project) == original) << "indel " << indel;  // no new file, no temporary, no backup
+    // New names are not made either.
+    const testkit::RunResult other = Varisift(project, {"-source", "/_", "-output", "new.out", "-nav", "new", "-inav",
+                                                        "newer", "-indel"});
+    EXPECT_EQ(other.status, 1) << other.err;
+    EXPECT_TRUE(Snapshot(project) == original) << "indel " << indel;
   }
 }
 
@@ -370,6 +382,18 @@ TEST(TagsProject, ARenameThatFailsAtTheEndLeavesEveryFileAsItWas) {
   }
 }
 
+// The two contigs with `perStrand` reads on each strand of every individual,
+// for runs that take a while.
+std::string WithReads(int perStrand) {
+  std::string description = kTwoContigs;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string individual = std::string("individual ") + name + "\n";
+    description.replace(description.find(individual), individual.size(),
+                        individual + " reads " + std::to_string(perStrand) + " " + std::to_string(perStrand) + "\n");
+  }
+  return description;
+}
+
 // Runs varisift in the project and sends it `signalNumber` after `delay`;
 // its exit status, or 128 + the signal's number when the signal ended it
 // (SIGTERM before its handler was installed).
@@ -397,11 +421,7 @@ int RunAndTerminate(const std::string& project, const std::vector<std::string>& 
 
 TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
   // Enough reads for the run to take a while: ten per strand and individual.
-  std::string description = kTwoContigs;
-  for (const char* name : {"a", "b", "c", "d"}) {
-    const std::string individual = std::string("individual ") + name + "\n";
-    description.replace(description.find(individual), individual.size(), individual + " reads 10 10\n");
-  }
+  const std::string description = WithReads(10);
   const std::vector<std::string> args = {"-source", "/_", "-keep"};
   testkit::TempDir doneDir;
   const std::string done = MakeProject(doneDir, description);
@@ -422,7 +442,7 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
     ASSERT_TRUE(status == 0 || status == SIGTERM || status == 128 + SIGTERM) << i << " " << status;
     stopped += status == SIGTERM;
     const auto after = Snapshot(project);
-    bool aceIsNew = false, everyPhdIsNew = true;
+    int rewritten = 0, renewed = 0, backups = 0;
     for (const auto& file : after) {
       const std::string& name = file.first;
       EXPECT_EQ(name.find("temp"), std::string::npos) << i << " " << name;
@@ -430,6 +450,7 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
         const std::string of = name.substr(0, name.size() - 4);
         ASSERT_EQ(original.count(of), 1u) << i << " " << name;
         EXPECT_EQ(file.second, original.at(of)) << i << " " << name;  // the file itself is checked below
+        ++backups;
         continue;
       }
       ASSERT_EQ(original.count(name), 1u) << i << " " << name;
@@ -437,10 +458,53 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
       if (isNew) {
         EXPECT_EQ(testkit::DigitsAsNine(file.second), expected.at(name)) << i << " " << name;
       }
-      if (name.rfind("edit_dir/", 0) == 0 && name.find(".ace") != std::string::npos) aceIsNew = isNew;
-      if (name.rfind("phd_dir/", 0) == 0) everyPhdIsNew = everyPhdIsNew && isNew;
+      rewritten += name.rfind("poly_dir/", 0) != 0;
+      renewed += isNew;
     }
-    EXPECT_TRUE(!aceIsNew || everyPhdIsNew) << i;  // the ACE file is put in place last
+    // All or none, each new one with its backup.
+    EXPECT_TRUE(renewed == 0 || renewed == rewritten) << i << ": " << renewed << " of " << rewritten;
+    EXPECT_EQ(backups, renewed) << i;
+  }
+  EXPECT_GT(stopped, 0);
+}
+
+// -clear stopped at any moment, in the renames above all (they take a good
+// part of its time): every file is the old one, or every file is cleaned.
+TEST(TagsProject, AClearingStoppedAtAnyMomentLeavesAllFilesOldOrAllCleaned) {
+  const std::string description = WithReads(40);
+  testkit::TempDir sourceDir, cleanedDir;
+  const std::string source = MakeProject(sourceDir, description);
+  ASSERT_EQ(Varisift(source, {"-source", "/_"}).status, 0);  // tags to clear
+  const auto tagged = Snapshot(source);
+  const std::string cleaned = cleanedDir / "project";
+  projectfiles::CopyProject(source, cleaned);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Varisift(cleaned, {"-clear"}).status, 0);
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const auto expected = Snapshot(cleaned);
+  const int kRuns = 20;
+  int stopped = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    testkit::TempDir dir;
+    const std::string project = dir / "project";
+    projectfiles::CopyProject(source, project);
+    const int status = RunAndTerminate(project, {"-clear"}, length * (40 + 70 * i / kRuns) / 100);
+    ASSERT_TRUE(status == 0 || status == SIGTERM || status == 128 + SIGTERM) << i << " " << status;
+    stopped += status != 0;
+    const auto after = Snapshot(project);
+    ASSERT_EQ(after.size(), tagged.size()) << i;  // no temporary file, no second name
+    int rewritten = 0, renewed = 0;
+    for (const auto& file : after) {
+      ASSERT_EQ(tagged.count(file.first), 1u) << i << " " << file.first;
+      if (file.first.rfind("poly_dir/", 0) == 0) continue;
+      ++rewritten;
+      const bool isNew = file.second != tagged.at(file.first);
+      if (isNew) {
+        EXPECT_EQ(file.second, expected.at(file.first)) << i << " " << file.first;
+      }
+      renewed += isNew;
+    }
+    EXPECT_TRUE(renewed == 0 || renewed == rewritten) << i << ": " << renewed << " of " << rewritten;
   }
   EXPECT_GT(stopped, 0);
 }
@@ -449,11 +513,7 @@ TEST(TagsProject, ARunStoppedAtAnyMomentLeavesOldOrNewFilesAndNoTemporaryOne) {
 // descriptor meanwhile: a run of 320 reads goes through under a limit of 32
 // open files, in either pipeline.
 TEST(TagsProject, WaitingRewritesHoldNoOpenFile) {
-  std::string description = kTwoContigs;
-  for (const char* name : {"a", "b", "c", "d"}) {
-    const std::string individual = std::string("individual ") + name + "\n";
-    description.replace(description.find(individual), individual.size(), individual + " reads 40 40\n");
-  }
+  const std::string description = WithReads(40);
   for (const char* mode : {"", "-lomem", "-indel"}) {
     testkit::TempDir dir;
     const std::string project = MakeProject(dir, description);
@@ -478,11 +538,7 @@ TEST(TagsProject, WaitingRewritesHoldNoOpenFile) {
 // the signal as before, but leaves none of the run's temporary files, one
 // per rewritten file so far, in the project.
 TEST(TagsProject, AHangUpOrABrokenPipeLeavesNoTemporaryFile) {
-  std::string description = kTwoContigs;
-  for (const char* name : {"a", "b", "c", "d"}) {
-    const std::string individual = std::string("individual ") + name + "\n";
-    description.replace(description.find(individual), individual.size(), individual + " reads 10 10\n");
-  }
+  const std::string description = WithReads(10);
   const std::vector<std::string> args = {"-source", "/_"};
   testkit::TempDir doneDir;
   const std::string done = MakeProject(doneDir, description);

@@ -1,0 +1,115 @@
+// Where the report (-output) and the navigation files (-nav, -inav) are
+// written: to a temporary file that replaces the name when the run has
+// succeeded, a symbolic link itself and never what it points to; a FIFO is
+// written in place.  Every file and link of these tests is the test's own.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "report/report_runs.h"
+#include "support/testkit.h"
+
+namespace {
+
+using namespace reportruns;
+
+const std::vector<std::string> kOutputs = {"varisift.out", "varisift.nav", "indel.nav"};
+const std::vector<std::string> kAllOutputs = {"-output", "-nav", "-inav"};
+
+bool IsA(const std::string& path, mode_t kind) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == kind;
+}
+
+// What each output of a run over the empty project begins with.
+void ExpectWritten(const std::string& name, const std::string& text) {
+  const std::string start = name == "varisift.out" ? "BEGIN_MESSAGE\n" : "TITLE: VARISIFT  ";
+  EXPECT_EQ(text.compare(0, start.size(), start), 0) << name << ": " << text;
+  if (name == "varisift.out") {
+    EXPECT_NE(text.find("END_MESSAGE"), std::string::npos) << text;
+  }
+}
+
+void ExpectNoTemporaryFile(const std::string& dir) {
+  for (const std::string& name : testkit::ListDir(dir)) EXPECT_EQ(name.find("temp"), std::string::npos) << name;
+}
+
+TEST(OutputFiles, ALinkIsReplacedAndWhatItPointsToIsLeftAlone) {
+  testkit::TempDir dir;
+  WriteEmptyProject(dir);
+  const std::string edit = dir / "edit_dir/";
+  // Two links to files of someone else, one to a name that does not exist.
+  testkit::WriteFile(dir / "elsewhere/report.txt", "theirs\n");
+  testkit::WriteFile(dir / "elsewhere/regions.txt", "theirs\n");
+  ASSERT_EQ(symlink((dir / "elsewhere/report.txt").c_str(), (edit + "varisift.out").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "elsewhere/regions.txt").c_str(), (edit + "varisift.nav").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "elsewhere/nothing.txt").c_str(), (edit + "indel.nav").c_str()), 0);
+  const testkit::RunResult run = RunVarisift(dir, dir.path(), kAllOutputs);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testkit::ReadFile(dir / "elsewhere/report.txt"), "theirs\n");
+  EXPECT_EQ(testkit::ReadFile(dir / "elsewhere/regions.txt"), "theirs\n");
+  EXPECT_EQ(testkit::ListDir(dir / "elsewhere"), (std::vector<std::string>{"regions.txt", "report.txt"}));
+  for (const std::string& name : kOutputs) {
+    EXPECT_TRUE(IsA(edit + name, S_IFREG)) << name;
+    ExpectWritten(name, testkit::ReadFile(edit + name));
+  }
+  ExpectNoTemporaryFile(edit);
+}
+
+// Reads a FIFO from before its writer opens it until the writer closes it.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] { Read(); }) {}
+  ~FifoReader() { Finish(); }
+  const std::string& Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return text_;
+  }
+
+ private:
+  void Read() {
+    char buffer[4096];
+    for (;;) {
+      pollfd ready = {fd_, POLLIN, 0};
+      if (fd_ < 0 || poll(&ready, 1, 20000) != 1) return;  // a test that went wrong ends at last
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) text_.append(buffer, static_cast<size_t>(n));
+      if (n == 0 || (n < 0 && (ready.revents & POLLHUP) != 0)) return;
+    }
+  }
+
+  int fd_;
+  std::string text_;
+  std::thread thread_;
+};
+
+TEST(OutputFiles, AFifoIsWrittenInPlace) {
+  testkit::TempDir dir;
+  WriteEmptyProject(dir);
+  const std::string edit = dir / "edit_dir/";
+  std::vector<std::unique_ptr<FifoReader>> readers;
+  for (const std::string& name : kOutputs) {
+    ASSERT_EQ(mkfifo((edit + name).c_str(), 0600), 0) << name;
+    readers.emplace_back(new FifoReader(edit + name));
+  }
+  const testkit::RunResult run = RunVarisift(dir, dir.path(), kAllOutputs);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (size_t i = 0; i < kOutputs.size(); ++i) {
+    ExpectWritten(kOutputs[i], readers[i]->Finish());
+    EXPECT_TRUE(IsA(edit + kOutputs[i], S_IFIFO)) << kOutputs[i];
+  }
+  ExpectNoTemporaryFile(edit);
+}
+
+}  // namespace
