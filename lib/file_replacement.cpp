@@ -64,8 +64,10 @@ FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
     errno = EISDIR;
     return Rename;
   }
-  // The old file under a second name: the rename can be undone from it.
-  if (exists && !oldTarget_.Make(target_, temp_.Path() + ".old")) return SecondName;
+  // The old file under a second name: the rename can be undone from it.  A
+  // file that takes no further link (a file system without them, a file
+  // of another user under protected links) is renamed aside with the renames.
+  moveAside_ = exists && !oldTarget_.Make(target_, OldPath());
   if (keepBackup_) {
     // The backup is a second name of the original too, renamed to the ".bak"
     // name with the new file; an older ".bak" keeps a second name of its own.
@@ -90,6 +92,10 @@ FileReplacement::Step_t FileReplacement::Switch() {
     if (!newBackup_.RenameTo(BackupPath())) return Backup;
     backupSwitched_ = true;
   }
+  if (moveAside_) {
+    if (!oldTarget_.MoveAside(target_, OldPath())) return SecondName;
+    targetAside_ = true;
+  }
   if (!temp_.RenameTo(target_)) return Rename;
   targetSwitched_ = true;
   return NoFailure;
@@ -109,9 +115,9 @@ void PutBack(TempLink& old, const std::string& name, CommitOutcome& outcome) {
 }  // namespace
 
 void FileReplacement::Restore(CommitOutcome& outcome) {
-  if (targetSwitched_) PutBack(oldTarget_, target_, outcome);
+  if (targetSwitched_ || targetAside_) PutBack(oldTarget_, target_, outcome);
   if (backupSwitched_) PutBack(oldBackup_, BackupPath(), outcome);
-  targetSwitched_ = backupSwitched_ = false;
+  targetSwitched_ = targetAside_ = backupSwitched_ = false;
 }
 
 void FileReplacement::Finish() {

@@ -14,6 +14,9 @@
 // changes (a second name of each old file, the ".bak" links); then, with the
 // stop signals held back, the renames; when one of them still fails, the
 // files already renamed get their old files back from their second names.
+// An old file that takes no further link (a file system without hard links,
+// a file of another user where links to it are restricted) gets its second
+// name by a rename of its own, made with the other renames.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +35,7 @@ class FileReplacement {
   enum Step_t {
     NoFailure,   // committed
     Backup,      // the original could not be linked to its ".bak" name
-    SecondName,  // no second name of the original could be made
+    SecondName,  // the original could not be kept under a second name
     Rename       // the temporary file could not be renamed over the original
   };
 
@@ -86,7 +89,10 @@ class FileReplacement {
   int mode_ = -1;       // the new file's permission bits; -1: the original's
   TempFile temp_;       // the new text, removed unless committed
   bool keepBackup_ = false;
+  std::string OldPath() const { return temp_.Path() + ".old"; }
   TempLink oldTarget_;  // the original, while the commit may be undone
+  bool moveAside_ = false;       // it takes no link: it is renamed aside
+  bool targetAside_ = false;     // and has been
   TempLink newBackup_;  // the original, to be renamed to its ".bak" name
   TempLink oldBackup_;  // an older ".bak", while the commit may be undone
   bool backupSwitched_ = false;  // the ".bak" link is renamed into place
@@ -108,8 +114,9 @@ struct CommitOutcome {
 };
 
 // Puts every replacement of the set in place, all or none: each original is
-// given a second name (and, with keepBackup, a ".bak" link to be renamed
-// into place; never for AnyFile) before the first rename; the renames run
+// given a second name (a link, or for a file that takes none a rename aside
+// made in turn with the renames) and, with keepBackup, a ".bak" link to be
+// renamed into place (never for AnyFile) before the first rename; the renames run
 // in set order with SIGINT, SIGTERM, SIGHUP and SIGPIPE held back, so a
 // signal meanwhile acts after the last one.  When a step fails, every
 // replacement renamed so far is undone, newest first, and the temporary

@@ -202,23 +202,40 @@ bool TempLink::Make(const std::string& existing, const std::string& path) {
   return true;
 }
 
+bool TempLink::MoveAside(const std::string& existing, const std::string& path) {
+  Remove();
+  // Never over a file that stands there (a rename would replace it).
+  struct stat taken;
+  if (lstat(path.c_str(), &taken) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (std::rename(existing.c_str(), path.c_str()) != 0) return false;
+  aside_ = true;
+  path_ = path;
+  return true;
+}
+
 bool TempLink::RenameTo(const std::string& target) {
-  if (pending_ == nullptr) {
+  if (!Made()) {
     errno = ENOENT;
     return false;
   }
   if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
   // When both names were one file already, the rename did nothing and the
   // link is still there.
-  unlink(path_.c_str());
+  if (!aside_) unlink(path_.c_str());
   Keep();
   return true;
 }
 
-void TempLink::Keep() { Unregister(pending_); }
+void TempLink::Keep() {
+  Unregister(pending_);
+  aside_ = false;
+}
 
 void TempLink::Remove() {
-  if (pending_ != nullptr) unlink(path_.c_str());
+  if (Made()) unlink(path_.c_str());
   Keep();
 }
 

@@ -60,11 +60,14 @@ class TempFile {
   PendingName* pending_ = nullptr;  // its entry in the table of pending files
 };
 
-// A second name (hard link) of an existing file, such as the old file under
-// a name from which a replacement can be undone.  Its name is entered in the
-// table of pending files before the link is made, so a signal removes it
-// (which leaves the file itself under its own name); the destructor removes
-// it too, unless it was kept or renamed away.
+// A second name of an existing file, such as the old file under a name from
+// which a replacement can be undone.  Make links it (a hard link): its name
+// is entered in the table of pending files before the link is made, so a
+// signal removes it (which leaves the file itself under its own name).
+// MoveAside, for a file system or a file that takes no further link, renames
+// the file to it instead: that name is then the file's only one, so no signal
+// handler may take it.  The destructor removes it too, unless it was kept or
+// renamed away.
 class TempLink {
  public:
   TempLink() = default;
@@ -76,19 +79,23 @@ class TempLink {
   // what it points to); false (errno set) when no link can be made, and
   // `path`, taken or not, is then not touched.
   bool Make(const std::string& existing, const std::string& path);
-  bool Made() const { return pending_ != nullptr; }
+  // Renames `existing` to `path`, which must be free; false (errno set)
+  // when that fails.
+  bool MoveAside(const std::string& existing, const std::string& path);
+  bool Made() const { return pending_ != nullptr || aside_; }
   const std::string& Path() const { return path_; }
-  // Renames the link over `target`; afterwards nothing is pending under its
-  // name.  False (errno set, the link still pending) when that fails.
+  // Renames it over `target`; afterwards nothing is pending under its name.
+  // False (errno set, still made) when that fails.
   bool RenameTo(const std::string& target);
-  // The link stays where it is (Path still names it) and leaves the table,
-  // so no signal takes it.
+  // It stays where it is (Path still names it) and leaves the table, so no
+  // signal takes it.
   void Keep();
-  void Remove();  // deletes the link now
+  void Remove();  // deletes it now
 
  private:
   std::string path_;
   PendingName* pending_ = nullptr;
+  bool aside_ = false;  // made by MoveAside
 };
 
 // Removes every temporary file that is still being written, so that a run

@@ -407,7 +407,7 @@ void Files::CommitReplacements(CommitStyle_t style) {
     } else if (outcome.step == FileReplacement::Backup) {
       std::cerr << " rename " << replacement.TargetPath() << " to " << replacement.BackupPath();
     } else if (outcome.step == FileReplacement::SecondName) {
-      std::cerr << " link " << replacement.TargetPath() << " to a second name";
+      std::cerr << " rename " << replacement.TargetPath() << " to a second name";
     } else {
       std::cerr << " rename file " << temps[outcome.failed] << " to " << replacement.TargetPath();
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -273,4 +274,42 @@ TEST(CommitAll, LeavesTheSignalMaskAsItWas) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     EXPECT_EQ(sigismember(&after, signalNumber), sigismember(&before, signalNumber)) << signalNumber;
   }
+}
+
+// An old file that takes no link (here one of another user, where the system
+// restricts links to such files) is renamed aside with the renames instead:
+// the commit goes through, and a failed one still puts every file back.
+TEST(CommitAll, AFileThatTakesNoLinkIsRenamedAsideInstead) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  testkit::TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string phd = dir / "phd_dir";
+  testkit::MakeDirs(phd);
+  Fill(phd + "/theirs.phd.1", "old theirs.phd.1\n");  // root's, for the user below
+  Fill(phd + "/mine.phd.1", "old mine.phd.1\n");
+  ASSERT_EQ(chown(phd.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((phd + "/mine.phd.1").c_str(), 65534, 65534), 0);
+  testkit::RunUnprivileged([&phd] {
+    if (link((phd + "/theirs.phd.1").c_str(), (phd + "/probe").c_str()) == 0) {
+      unlink((phd + "/probe").c_str());
+      std::printf("links to another user's files are not restricted here: nothing to check\n");
+      return;
+    }
+    const auto before = Entries(phd);
+    {
+      Set s(phd, {{"mine.phd.1", FileReplacement::ExistingFile},
+                  {"theirs.phd.1", FileReplacement::ExistingFile},
+                  {"mine.phd.1", FileReplacement::ExistingFile}});
+      ASSERT_EQ(unlink(s.set.back()->TempPath().c_str()), 0);
+      const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, false);
+      EXPECT_EQ(outcome.step, FileReplacement::Rename);
+      EXPECT_EQ(outcome.failed, 2u);
+      EXPECT_TRUE(outcome.notRestored.empty());
+      EXPECT_EQ(Entries(phd), before);
+    }
+    Set s(phd, {{"theirs.phd.1", FileReplacement::ExistingFile}, {"mine.phd.1", FileReplacement::ExistingFile}});
+    EXPECT_EQ(Varisift::CommitAll(s.set, false).step, FileReplacement::NoFailure);
+    EXPECT_EQ(Entries(phd), (std::map<std::string, std::string>{{"mine.phd.1", "new mine.phd.1\n"},
+                                                                {"theirs.phd.1", "new theirs.phd.1\n"}}));
+  });
 }
