@@ -48,9 +48,10 @@ Outcome RunAndSignal(int signalNumber) {
     dup2(errPipe[1], 2);
     close(errPipe[0]);
     close(errPipe[1]);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
+    // Standard input and output: an empty file of the test's own.
+    const int quiet = open((tmp / "child.out").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    dup2(quiet, 0);
+    dup2(quiet, 1);
     if (chdir(tmp.path().c_str()) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(VARISIFT_BIN), const_cast<char*>("-rcfile"),
                     const_cast<char*>(fifo.c_str()), nullptr};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chromaprep/chromatograms.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "support/testkit.h"
 
 namespace {
@@ -392,10 +392,11 @@ pid_t StartChromaprep(const Project& p, const std::string& bin) {
   const std::string pwd = "PWD=" + p.dir;
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    // The standard streams: an empty file of the test's own.
+    const int quiet = open((p.root / "messages").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    dup2(quiet, 0);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
     if (chdir(p.dir.c_str()) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(CHROMAPREP_BIN), nullptr};
     char* envp[] = {const_cast<char*>(path.c_str()), const_cast<char*>(home.c_str()), const_cast<char*>(pwd.c_str()),

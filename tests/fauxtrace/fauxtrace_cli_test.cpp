@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fauxtrace/faux_project.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "support/testkit.h"
 
 namespace {
@@ -123,8 +123,9 @@ TEST(FauxtraceCli, AStoppedRunLeavesNoTemporaryFile) {
     const int signalNumber = i % 2 == 0 ? SIGTERM : SIGINT;
     const pid_t pid = fork();
     if (pid == 0) {
-      freopen("/dev/null", "w", stderr);
-      freopen("/dev/null", "w", stdout);
+      const std::string messages = p / "messages";  // a file of the test's own
+      freopen(messages.c_str(), "w", stderr);
+      freopen(messages.c_str(), "a", stdout);
       if (chdir(p.path().c_str()) != 0) _exit(126);
       execle(FAUXTRACE_BIN, FAUXTRACE_BIN, "seqs.fa", static_cast<char*>(nullptr), envp);
       _exit(127);

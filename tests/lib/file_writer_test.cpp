@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/testkit.h"
 
 using Varisift::FileWriter;
@@ -299,15 +300,17 @@ TEST(FileWriter, FailuresStayVisibleUntilTheNextOpen) {
   w.Close();
   EXPECT_FALSE(w.Failed());
 
-  // A write that the device refuses, found when the buffer goes out at Close.
-  if (!w.Open("/dev/full")) GTEST_SKIP() << "/dev/full cannot be opened";
+  // A write that the file system refuses (here a file that may not grow),
+  // found when the buffer goes out at Close.
+  ASSERT_TRUE(w.Open((dir / "full").c_str()));
+  FileSizeLimit noRoom(0);
   w.Write("data that does not fit");
   EXPECT_FALSE(w.Failed());  // still in the buffer
   w.Close();
   EXPECT_TRUE(w.Failed());
   // ... and when a full buffer goes out.
   FileWriter small(4);
-  ASSERT_TRUE(small.Open("/dev/full"));
+  ASSERT_TRUE(small.Open((dir / "full2").c_str()));
   small.Write("12345678");
   EXPECT_TRUE(small.Failed());
   small.Close();

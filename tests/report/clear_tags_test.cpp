@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/testkit.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "report/tags/project_files.h"
 
 namespace {

@@ -156,10 +156,11 @@ TEST_F(ReportHeader, AllConditionalLinesInTheirOrder) {
 // A report that cannot be written completely must not end like a complete
 // one: the run fails with a message and status 1.
 TEST_F(ReportHeader, WriteErrorEndsTheRun) {
-  if (!testkit::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  const testkit::RunResult result =
-      testkit::Run("/bin/sh", {"-c", std::string(VARISIFT_BIN) + " -update off >/dev/full"},
-                   dir.path(), {{"HOME", dir / "home"}, {"PWD", dir.path()}});
+  // The standard output is a file of the test's own that may not grow: every
+  // write to it fails (SIGXFSZ ignored, so the write returns an error).
+  const testkit::RunResult result = testkit::Run(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 0; exec " + std::string(VARISIFT_BIN) + " -update off >report.out"},
+      dir.path(), {{"HOME", dir / "home"}, {"PWD", dir.path()}});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("ERROR: cannot write the report to the standard output\n"),
             std::string::npos)

@@ -15,7 +15,7 @@
 #include "input/parameters.h"
 #include "model/contig.h"
 #include "report/report_runs.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "support/testkit.h"
 
 namespace {

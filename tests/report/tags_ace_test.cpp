@@ -10,7 +10,7 @@
 #include "input/parameters.h"
 #include "model/consensus_tags.h"
 #include "support/testkit.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/contig.h"
 #include "model/sequence.h"
 #include "support/testkit.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "support/demo_contig.h"
 #include "support/testkit.h"
-#include "report/tags/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "report/tags/project_files.h"
 
 namespace {
@@ -405,8 +405,10 @@ int RunAndTerminate(const std::string& project, const std::vector<std::string>& 
   char* envp[] = {nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
-    freopen("/dev/null", "w", stderr);
-    freopen("/dev/null", "w", stdout);
+    // The messages go to a file beside the project, of the test's own.
+    const std::string messages = project + ".messages";
+    freopen(messages.c_str(), "w", stderr);
+    freopen(messages.c_str(), "a", stdout);
     if (chdir(project.c_str()) != 0) _exit(126);
     execve(VARISIFT_BIN, argv.data(), envp);
     _exit(127);
