@@ -52,14 +52,12 @@ std::unique_ptr<StringPredicate> MakeReadFilter(const std::string& groupRegex) {
   }
 }
 
-// The ACE index pass; a syntax error found there ends the run with the
-// driver's own wording.
+// The ACE index pass; a syntax error found there ends the run.
 std::vector<ContigSpec>* IndexAceFile(AceReader& reader) {
   try {
     return reader.ContigSpecs();
   } catch (const ParseError& error) {
-    std::cerr << "Error while reading the ace file:" << error.what() << std::endl;
-    throw 1;
+    EndRunOnAceError(error);
   }
 }
 

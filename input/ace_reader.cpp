@@ -292,6 +292,11 @@ void CheckAceFileEnd(const std::string& path) {
   check.AtEnd(path);
 }
 
+void EndRunOnAceError(const ParseError& error) {
+  std::cerr << "Error while reading the ace file:" << error.what() << std::endl;
+  throw 1;
+}
+
 AceReader::AceReader(const char* aceFile, const Parameters& parameters, Files& files,
                      const StringPredicate* readFilter)
     : path_(aceFile), parameters_(parameters), files_(files), readFilter_(readFilter) {}

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/parse_error.h"
+
 namespace Varisift {
 
 class Contig;
@@ -32,6 +34,10 @@ struct ContigSpec {
 // as it goes, for -clear, which has no index pass.  A file that cannot be
 // opened is left to the caller to report.
 void CheckAceFileEnd(const std::string& path);
+
+// Ends the run over a syntax error of the ACE file: prints it in the words
+// every pass over the file uses, then throws 1.
+[[noreturn]] void EndRunOnAceError(const ParseError& error);
 
 class AceReader {
  public:

@@ -83,8 +83,7 @@ void Files::ClearTags() {
   try {
     CheckAceFileEnd(aceFile);
   } catch (const ParseError& error) {
-    std::cerr << "Error while reading the ace file:" << error.what() << std::endl;
-    throw 1;
+    EndRunOnAceError(error);
   }
   if (!reader.Open(Str(aceFile))) {
     CloseReader(reader);
