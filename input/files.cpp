@@ -186,13 +186,6 @@ bool Files::OpenOutputFile(std::ofstream& stream, const std::string& path,
   return stream.is_open();
 }
 
-void Files::DeferOutputFiles() {
-  if (reportStream.is_open()) reportStream.close();
-  if (reportReplacement) DeferReplacement(std::move(reportReplacement), !reportStream.fail(), "cannot");
-  if (navReplacement) DeferReplacement(std::move(navReplacement), true, "cannot");
-  if (indelNavReplacement) DeferReplacement(std::move(indelNavReplacement), true, "cannot");
-}
-
 void Files::SetUp() {
   Parameters& settings = *parameters;
   try {

@@ -63,11 +63,6 @@ class Files {
   // succeeded.  False when it cannot be opened.
   bool OpenOutputFile(std::ofstream& stream, const std::string& path,
                       std::unique_ptr<FileReplacement>& replacement);
-  // Closes the report file; the report and navigation files waiting in
-  // their temporary files join the project files' rewrites, after them.  A
-  // report file that could not be written completely is reported and ends
-  // the run (throw 1).
-  void DeferOutputFiles();
 
   // Loads one read's ACE record, PHD file and POLY file.
   void LoadSequence(Contig& contig, Sequence& read);
@@ -141,9 +136,6 @@ class Files {
   // flush or close) is reported with its name and ends the run (throw 1).
   void CloseNavFile();
   void CloseIndelNavFile();
-  // After the run's files are in place: "Updated the PHD files." when PHD
-  // files were rewritten, and the indel navigation file announced.
-  void AnnounceWrittenFiles() const;
 
   // ---- Tags written back into the project (PHD read tags, ACE consensus tags) ----
   // Rewrites the read's PHD file: its old text without the program's own
@@ -199,6 +191,8 @@ class Files {
   void UpdateAceFile(const std::vector<ContigConsensusTags>& records);
   // One consensus tag block from the current-tag fields, to tempWriter.
   void WriteConsensusTag(long start, long end);
+
+  // ---- Putting the run's files in place (report/commit_files.cpp) ----
   // The name part of tempFile: the stem of every temporary file beside a
   // project file being rewritten.
   std::string TempStem() const;
@@ -235,6 +229,14 @@ class Files {
   // file as it was before the run).
   // Keyed by a view of the waiting rewrite's own target path.
   std::unordered_map<std::string_view, std::size_t> pendingTargets;
+  // Closes the report file; the report and navigation files waiting in
+  // their temporary files join the project files' rewrites, after them.  A
+  // report file that could not be written completely is reported and ends
+  // the run (throw 1).
+  void DeferOutputFiles();
+  // After the run's files are in place: "Updated the PHD files." when PHD
+  // files were rewritten, and the indel navigation file announced.
+  void AnnounceWrittenFiles() const;
 
   // ---- -clear: removal of the program's own tags ----
   // Removes the program's own consensus tags from the ACE file and its own

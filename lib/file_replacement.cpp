@@ -90,14 +90,14 @@ FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
 FileReplacement::Step_t FileReplacement::Switch() {
   if (keepBackup_) {
     if (!newBackup_.RenameTo(BackupPath())) return Backup;
-    backupSwitched_ = true;
+    stage_ = BackupSwitched;
   }
   if (moveAside_) {
     if (!oldTarget_.MoveAside(target_, OldPath())) return SecondName;
-    targetAside_ = true;
+    stage_ = TargetAside;
   }
   if (!temp_.RenameTo(target_)) return Rename;
-  targetSwitched_ = true;
+  stage_ = TargetSwitched;
   return NoFailure;
 }
 
@@ -115,9 +115,9 @@ void PutBack(TempLink& old, const std::string& name, CommitOutcome& outcome) {
 }  // namespace
 
 void FileReplacement::Restore(CommitOutcome& outcome) {
-  if (targetSwitched_ || targetAside_) PutBack(oldTarget_, target_, outcome);
-  if (backupSwitched_) PutBack(oldBackup_, BackupPath(), outcome);
-  targetSwitched_ = targetAside_ = backupSwitched_ = false;
+  if (stage_ >= TargetAside) PutBack(oldTarget_, target_, outcome);
+  if (stage_ >= BackupSwitched && keepBackup_) PutBack(oldBackup_, BackupPath(), outcome);
+  stage_ = Waiting;
 }
 
 void FileReplacement::Finish() {

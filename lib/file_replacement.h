@@ -91,12 +91,19 @@ class FileReplacement {
   bool keepBackup_ = false;
   std::string OldPath() const { return temp_.Path() + ".old"; }
   TempLink oldTarget_;  // the original, while the commit may be undone
-  bool moveAside_ = false;       // it takes no link: it is renamed aside
-  bool targetAside_ = false;     // and has been
+  bool moveAside_ = false;  // it takes no link: it is renamed aside
   TempLink newBackup_;  // the original, to be renamed to its ".bak" name
   TempLink oldBackup_;  // an older ".bak", while the commit may be undone
-  bool backupSwitched_ = false;  // the ".bak" link is renamed into place
-  bool targetSwitched_ = false;  // the new file is
+  // How far Switch has come; each stage implies the ones before it that
+  // apply (a ".bak" only with keepBackup_, a rename aside only with
+  // moveAside_).
+  enum Stage_t {
+    Waiting,         // nothing renamed
+    BackupSwitched,  // the ".bak" link is renamed into place
+    TargetAside,     // the original is renamed aside
+    TargetSwitched   // the new file is in place
+  };
+  Stage_t stage_ = Waiting;
 };
 
 // What CommitAll did.

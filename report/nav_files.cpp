@@ -93,9 +93,4 @@ void Files::CloseIndelNavFile() {
   CloseNavigation(indelNavStream, indelNavFile, kIndelNavKind);
 }
 
-void Files::AnnounceWrittenFiles() const {
-  if (phdFilesUpdated) std::cerr << "Updated the PHD files." << '\n';
-  if (parameters->indelNavOutput) std::cerr << "Indel navigator file written to " << indelNavFile << std::endl;
-}
-
 }  // namespace Varisift

@@ -1,5 +1,4 @@
-// Read tags written back into the reads' PHD files, and the one way every
-// project file is put back in place after a rewrite.
+// Read tags written back into the reads' PHD files.
 //
 // A read's PHD file is copied without the program's own tags of earlier runs
 // into a temporary file beside it, the read's new tags are added before the
@@ -360,78 +359,6 @@ bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& 
     throw 1;
   }
   return !out.fail();
-}
-
-std::string Files::TempStem() const {
-  const int slash = tempFile.FindLast('/');
-  const std::string stem(tempFile.data + slash + 1);
-  return stem.empty() ? std::string("temp") : stem;
-}
-
-void Files::DeferReplacement(std::unique_ptr<FileReplacement> replacement, bool written, const char* cannot) {
-  if (!written) {
-    std::cerr << "ERROR: " << cannot << " write file " << replacement->TempPath() << " - "
-              << replacement->TargetPath() << " is left unchanged" << std::endl;
-    throw 1;  // the replacement, and with it its temporary file, is gone
-  }
-  std::size_t place = pendingReplacements.size();
-  const auto earlier = pendingTargets.find(replacement->TargetPath());
-  if (earlier != pendingTargets.end()) {
-    // The earlier rewrite of the same file goes, with its temporary file
-    // and the path its key views.
-    place = earlier->second;
-    pendingTargets.erase(earlier);
-    pendingReplacements[place] = PendingReplacement{std::move(replacement), cannot};
-  } else {
-    pendingReplacements.push_back(PendingReplacement{std::move(replacement), cannot});
-  }
-  pendingTargets.emplace(pendingReplacements[place].replacement->TargetPath(), place);
-}
-
-void Files::CommitReplacements(CommitStyle_t style) {
-  DeferOutputFiles();
-  const bool keep = style == KeepBackupsIfAsked && parameters != nullptr && parameters->keepBackups;
-  std::vector<FileReplacement*> set;
-  std::vector<std::string> temps;  // for the messages: a failed commit removes them
-  for (const PendingReplacement& pending : pendingReplacements) {
-    set.push_back(pending.replacement.get());
-    temps.push_back(pending.replacement->TempPath());
-  }
-  const CommitOutcome outcome = CommitAll(set, keep);
-  if (outcome.step != FileReplacement::NoFailure) {
-    const FileReplacement& replacement = *set[outcome.failed];
-    const char* const cannot = pendingReplacements[outcome.failed].cannot;
-    std::cerr << "ERROR: " << cannot;
-    if (style == CleanedCopies) {
-      std::cerr << " rename file " << replacement.TargetPath();
-    } else if (outcome.step == FileReplacement::Backup) {
-      std::cerr << " rename " << replacement.TargetPath() << " to " << replacement.BackupPath();
-    } else if (outcome.step == FileReplacement::SecondName) {
-      std::cerr << " rename " << replacement.TargetPath() << " to a second name";
-    } else {
-      std::cerr << " rename file " << temps[outcome.failed] << " to " << replacement.TargetPath();
-    }
-    std::cerr << '\n';
-    for (const CommitOutcome::Unrestored& lost : outcome.notRestored) {
-      if (lost.oldFile.empty()) {
-        std::cerr << "ERROR: cannot remove the new file " << lost.name << '\n';
-      } else {
-        std::cerr << "ERROR: cannot put back the old file " << lost.name << ": it is kept as " << lost.oldFile
-                  << '\n';
-      }
-    }
-    if (outcome.notRestored.empty()) {
-      std::cerr << "ERROR: none of the run's " << set.size() << " rewritten files was put in place";
-    } else {
-      std::cerr << "ERROR: the other files of the run's " << set.size() << " rewritten files are left as they were";
-    }
-    std::cerr << std::endl;
-    pendingReplacements.clear();  // removes the temporary files left
-    pendingTargets.clear();
-    throw 1;
-  }
-  pendingReplacements.clear();
-  pendingTargets.clear();
 }
 
 }  // namespace Varisift
