@@ -36,7 +36,8 @@ void Sequence::ScoreSite(long column) {
   if (!valid) return;
   hetScore = -6.0f;
   homScore = -6.0f;
-  if (primaryMeans == nullptr || primaryMeans->at(contig->ColumnSlot(column)) == 0.0) return;
+  // No read of the strand had a clean, consensus-agreeing base here: no evidence.
+  if (primaryMeans == nullptr || CleanStrandBases(column) == 0.0) return;
 
   const long i = GetUnpaddedIndex(column);
   if (i < 1 || i > unpaddedLength) return;

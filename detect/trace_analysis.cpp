@@ -258,6 +258,10 @@ void Sequence::AnalyzeTrace() {
   }
 }
 
+double Sequence::CleanStrandBases(long column) const {
+  return contig->traceStats[kCounts + (complemented ? 2 : 0)].at(contig->ColumnSlot(column));
+}
+
 void Sequence::Normalize() {
   if (!valid) return;
   const bool reverse = complemented;
@@ -266,11 +270,13 @@ void Sequence::Normalize() {
   secondaryMeans = &stats[kMeans + (reverse ? 3 : 1)];
   const long length = unpaddedLength;
 
-  // 1. Column means of the read's strand.
+  // 1. Column means of the read's strand, where at least one of its reads
+  // had a clean, consensus-agreeing base (a mean of exactly 0.0 is no sign
+  // of none: noise-free synthetic reads give it).
   for (long c = firstColumn; c < endColumn; ++c) {
     if (!IsCoveredBase(c)) continue;
+    if (CleanStrandBases(c) == 0.0) continue;
     const double primaryMean = primaryMeans->at(contig->ColumnSlot(c));
-    if (primaryMean == 0.0) continue;
     const long i = cursorIndex;
     primarySignal[i] = static_cast<float>(primarySignal[i] - primaryMean);
     if (traceStates[i] & HasSecondary) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "black_box.h"
+#include "fauxtrace/faux_project.h"
 #include "support/demo_contig.h"
 #include "support/testkit.h"
 
@@ -292,6 +293,40 @@ TEST(Pipeline, VerbosityThreeTracesTheWindow) {
   // Every column is scored once, but for the four at each end where every
   // read is clipped: the rebuilt consensus has no base there.
   EXPECT_EQ(phase4, 110u);
+}
+
+TEST(Pipeline, NoiseFreeReadsOfFauxtraceGiveTheirSite) {
+  // Six fauxtrace reads of one sequence, three with A and three with G at
+  // column 61.  Every base of such a read has one peak of one height, so the
+  // clean reads' signals, and the column means, are exactly 0.
+  std::string a = "CCTACTACTCTCACCCCTTGCAAGAAATGGTTCAGCTTCAAACAATCGAGATATTAAGACACGGTGTTAACAATACAATAGTCAGCAAAA"
+                  "TAGTGTAAACTCGCCTTGAACAACTCGACG";
+  std::string g = a;
+  g[60] = 'G';
+  const char* names[] = {"a1", "a2", "a3", "g1", "g2", "g3"};
+  fauxexpect::Project p;
+  const std::string edit = p / "edit_dir";
+  std::string fasta;
+  for (const char* n : names) fasta += std::string(">") + n + "\n" + (n[0] == 'a' ? a : g) + "\n";
+  testkit::WriteFile(edit + "/reads.fa", fasta);
+  ASSERT_EQ(p.Run({"reads.fa"}, edit).status, 0);
+  // The assembly: the reads lie on the consensus (the A sequence) as they are.
+  const std::string length = std::to_string(a.size());
+  std::string ace = "AS 1 6\n\nCO ctg1 " + length + " 6 0 U\n" + a + "\n\nBQ\n\n";
+  for (const char* n : names) ace += std::string("AF ") + n + " U 1\n";
+  for (const char* n : names)
+    ace += std::string("\nRD ") + n + " " + length + " 0 0\n" + (n[0] == 'a' ? a : g) + "\n\nQA 1 " + length + " 1 " +
+           length + "\nDS CHROMAT_FILE: " + n + ".scf PHD_FILE: " + n + ".phd.1 TIME: Mon Dec 21 12:00:00 2026\n";
+  testkit::WriteFile(edit + "/faux.ace", ace);
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = testkit::Run(VARISIFT_BIN, {"-update", "off", "-lomem", lomem}, p.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> poly = Block(run.out, "ctg1", "POLY");
+    ASSERT_EQ(poly.size(), 1u) << run.out;
+    EXPECT_EQ(Words(poly[0])[0], "61") << lomem;
+    EXPECT_GE(std::stoi(Words(poly[0]).back()), 90) << lomem;
+    EXPECT_EQ(Genotypes(run.out, "61"), "a1=AA a2=AA a3=AA g1=GG g2=GG g3=GG ") << lomem;
+  }
 }
 
 TEST(Pipeline, RealProjectShowsTheKnownHomozygousDifference) {

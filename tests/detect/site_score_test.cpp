@@ -45,6 +45,7 @@ TEST(SiteScore, RulesWithoutTraceFeatures) {
   Sequence* differ = m.AddRead("differ", "ACGTAGGTAC");
   for (Sequence* read : {agree, differ}) read->primaryMeans = &m.contig.traceStats[8];
   m.contig.traceStats[8].assign(10, 0.25);
+  m.contig.traceStats[4].assign(10, 2.0);  // clean reads of the strand per column
 
   agree->ScoreSite(5);
   EXPECT_EQ(agree->hetScore, -4.86f);
@@ -60,8 +61,14 @@ TEST(SiteScore, RulesWithoutTraceFeatures) {
   first->ScoreSite(0);
   EXPECT_NEAR(first->homScore, 6.7596865, 1e-5);  // q = 40, N = 20
 
-  // No clean reads of the strand at the column: no evidence.
+  // A column mean of exactly 0 over clean reads (noise-free traces give it)
+  // is evidence like any other.
   m.contig.traceStats[8][5] = 0.0;
+  differ->ScoreSite(5);
+  EXPECT_EQ(differ->hetScore, 2.4816334f);
+
+  // No clean reads of the strand at the column: no evidence.
+  m.contig.traceStats[4][5] = 0.0;
   differ->ScoreSite(5);
   EXPECT_EQ(differ->hetScore, -6.0f);
   EXPECT_EQ(differ->homScore, -6.0f);
@@ -114,6 +121,7 @@ TEST(SiteScore, BranchesAndFeatures) {
     Sequence* read = m.AddRead("r", "ACGTACGTAC");
     for (long u = 1; u <= 10; ++u) read->qualities[static_cast<size_t>(u)] = static_cast<char>(10 + 3 * u);
     m.contig.traceStats[8].assign(10, 0.25);
+    m.contig.traceStats[4].assign(10, 2.0);
     read->primaryMeans = &m.contig.traceStats[8];
     const long i = c.base;
     read->primaryCalls[i] = c.primary;
@@ -204,7 +212,8 @@ TEST(TraceAnalysis, CleanPrimaryMark) {
 // (so that the scans of the bases between run into their limit of 12 bases,
 // and base 20, never scanned, is clean); secondary peaks at bases 4k and
 // 4k + 1, rejected ones at 7 and 14; secondary amplitudes at even bases; the
-// column's primary mean 0.1 except 0 at column 4, its secondary mean 0.2.
+// column's primary mean 0.1 except 0 at column 8, its secondary mean 0.2;
+// two clean reads of the strand at every column but column 4, which has none.
 // Then V1 = 0.3375 (bases 4, 5, 16, 17) and V2 = 0.33666667 (12, 14, 16:
 // base 8 has a primary signal below ln 0.75).
 TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
@@ -225,8 +234,10 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
     read->traceStates[i] = static_cast<Sequence::State_t>(state);
   }
   m.contig.traceStats[8].assign(20, 0.1);
-  m.contig.traceStats[8][4] = 0.0;
+  m.contig.traceStats[8][8] = 0.0;
   m.contig.traceStats[9].assign(20, 0.2);
+  m.contig.traceStats[4].assign(20, 2.0);
+  m.contig.traceStats[4][4] = 0.0;
   read->Normalize();
 
   const float primaryScale[20] = {0.36576924f, 0.37884617f, 0.39750001f, 0.38035715f, 0.39500001f,
@@ -241,16 +252,18 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
     EXPECT_FLOAT_EQ(read->primaryScale[i], primaryScale[i - 1]) << "base " << i;
     EXPECT_FLOAT_EQ(read->secondaryScale[i], secondaryScale[i - 1]) << "base " << i;
   }
-  // The column means come off the bases of the clip range where the primary
-  // mean is not 0; the secondary signals only at bases with a secondary peak.
+  // The column means come off the bases where the strand had clean reads,
+  // also where the primary mean is 0; the secondary signals only at bases
+  // with a secondary peak.
   struct Signals {
     long base;
     float primary, secondary, secondaryCross;
   } signals[] = {
       {3, -0.8f, 0.15f, -0.5f},  // no secondary peak
       {4, -0.7f, 0.0f, -0.6f},
-      {5, -0.5f, 0.25f, -0.5f},  // column 4: mean 0, left alone
+      {5, -0.5f, 0.25f, -0.5f},  // column 4: no clean read, left alone
       {6, -0.5f, 0.3f, -0.5f},
+      {9, -0.1f, 0.25f, -0.5f},  // column 8: mean 0, normalised
       {18, 0.7f, 0.9f, -0.5f},
       {20, 1.0f, 1.0f, -0.5f},   // outside the clip range
   };
