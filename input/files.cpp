@@ -1,5 +1,6 @@
 #include "input/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -169,19 +170,16 @@ void Files::RefuseProjectFile(const std::string& path, const char* what) const {
   if (kind != nullptr) throw std::runtime_error(std::string("cannot write ") + what + " to `" + path + "': it is " + kind);
 }
 
-bool Files::OpenOutputFile(std::ofstream& stream, const std::string& path,
+bool Files::OpenOutputFile(DescriptorStream& stream, const std::string& path,
                            std::unique_ptr<FileReplacement>& replacement) {
   struct stat status;
   if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
     // Renamed over, a FIFO or a device would be taken from whoever reads it
     // (and a directory cannot be written at all).
-    stream.open(path.c_str(), std::ios::out | std::ios::trunc);
-    return stream.is_open();
+    return stream.Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
   }
   replacement.reset(new FileReplacement(path, TempStem(), FileReplacement::AnyFile));
-  // The temporary file is new and empty: it is opened without truncation,
-  // which would also make the file system write it out when it is closed.
-  if (replacement->Create()) stream.open(replacement->TempPath().c_str(), std::ios::in | std::ios::out);
+  if (replacement->Create()) stream.Attach(replacement->TakeDescriptor());
   if (!stream.is_open()) replacement.reset();
   return stream.is_open();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/date.h"
+#include "lib/descriptor_stream.h"
 #include "lib/file_reader.h"
 #include "lib/file_replacement.h"
 #include "lib/file_writer.h"
@@ -61,16 +62,16 @@ class Files {
   // exclusive temporary file beside it (`replacement`), which replaces it,
   // a symbolic link itself and never what it points to, when the run has
   // succeeded.  False when it cannot be opened.
-  bool OpenOutputFile(std::ofstream& stream, const std::string& path,
+  bool OpenOutputFile(DescriptorStream& stream, const std::string& path,
                       std::unique_ptr<FileReplacement>& replacement);
 
   // Loads one read's ACE record, PHD file and POLY file.
   void LoadSequence(Contig& contig, Sequence& read);
 
-  std::ofstream reportStream;
+  DescriptorStream reportStream;
   std::ostream* output;
-  std::ofstream navStream;
-  std::ofstream indelNavStream;
+  DescriptorStream navStream;
+  DescriptorStream indelNavStream;
   // The report and navigation files are written to temporary files beside
   // their names, which wait with the project files' rewrites and are put in
   // place after them (null while a file is not open, and for a name that is
@@ -180,7 +181,7 @@ class Files {
   // `out`.  True when
   // `out` holds all of it; a failed read of `in` (the file `path`) is
   // reported and ends the run (throw 1).
-  bool EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path, const PhdCopy& copy);
+  bool EndPhdCopy(std::istream& in, DescriptorStream& out, const std::string& path, const PhdCopy& copy);
   // Copies the ACE file open in `reader` into tempWriter without the
   // program's own consensus tags (each with the empty line after it).  Under
   // the update rule blank lines wait until a line of text follows them; with

@@ -40,9 +40,18 @@ FileReplacement::FileReplacement(const std::string& target, const std::string& s
 
 bool FileReplacement::Create() {
   if (!temp_.Create(DirectoryOf(target_), stem_)) return false;
-  temp_.Close();
+  // The new file gets its final permission bits now, through its
+  // descriptor: those set, else those of the regular file it replaces (a
+  // name that is new, or a link, keeps what the umask gave).
+  int mode = mode_;
+  struct stat original;
+  const int found = kind_ == ExistingFile ? stat(target_.c_str(), &original) : lstat(target_.c_str(), &original);
+  if (mode < 0 && found == 0 && S_ISREG(original.st_mode)) mode = static_cast<int>(original.st_mode & 07777);
+  if (mode >= 0) temp_.SetMode(mode);
   return true;
 }
+
+int FileReplacement::TakeDescriptor() { return temp_.TakeDescriptor(); }
 
 FileReplacement::Step_t FileReplacement::Commit(bool keepBackup) { return CommitAll({this}, keepBackup).step; }
 
@@ -81,9 +90,12 @@ FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
       if (!oldBackup_.Make(BackupPath(), temp_.Path() + ".bak.old")) return Backup;
     }
   }
-  int mode = mode_;
-  if (mode < 0 && exists && S_ISREG(original.st_mode)) mode = static_cast<int>(original.st_mode & 07777);
-  if (mode >= 0) temp_.SetMode(mode);
+  // The new file must still be the one written, not a link or another file
+  // that someone put under its name since.
+  if (!temp_.Intact()) {
+    errno = EEXIST;
+    return Rename;
+  }
   return NoFailure;
 }
 

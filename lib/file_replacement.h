@@ -52,15 +52,19 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary file exclusively and empty; false (errno set) when
-  // no such file can be made.  It is removed unless committed.
+  // Creates the temporary file exclusively and empty, with the permission
+  // bits it will have in place; false (errno set) when no such file can be
+  // made.  It is removed unless committed.
   bool Create();
+  // The descriptor Create opened, for the caller to write the new text
+  // through and to close; -1 when there is none (before Create, or taken).
+  int TakeDescriptor();
 
   const std::string& TargetPath() const { return target_; }
   const std::string& TempPath() const { return temp_.Path(); }  // "" before Create
   std::string BackupPath() const { return target_ + ".bak"; }
   // The permission bits of the new file in place of those of the file it
-  // replaces.
+  // replaces; called before Create.
   void SetMode(int mode) { mode_ = mode; }
 
   // Puts this replacement alone in place: CommitAll of a set of one.

@@ -1,6 +1,8 @@
 #include "lib/file_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,22 +108,31 @@ void FileWriter::TrimTrailingSpace() {
 
 // ---- files ----
 
-bool FileWriter::OpenMode(const char* path, std::ios::openmode mode) {
+bool FileWriter::OpenMode(const char* path, int flags) {
   if (stream.is_open()) return false;  // the open file keeps its bytes
   cursor = buffer.get();
   if (path == nullptr) {
     stream.setstate(std::ios::failbit);
     return false;
   }
-  stream.open(path, mode | std::ios::out | std::ios::binary);
-  if (stream.is_open()) stream.clear();
-  return !stream.fail();
+  stream.clear();
+  return stream.Open(path, flags | O_WRONLY | O_CREAT);
 }
 
-bool FileWriter::Open(const Str& path) { return OpenMode(path.data, std::ios::trunc); }
-bool FileWriter::Open(const char* path) { return OpenMode(path, std::ios::trunc); }
-bool FileWriter::OpenAppend(const Str& path) { return OpenMode(path.data, std::ios::app); }
-bool FileWriter::OpenAppend(const char* path) { return OpenMode(path, std::ios::app); }
+bool FileWriter::Open(const Str& path) { return OpenMode(path.data, O_TRUNC); }
+bool FileWriter::Open(const char* path) { return OpenMode(path, O_TRUNC); }
+bool FileWriter::OpenAppend(const Str& path) { return OpenMode(path.data, O_APPEND); }
+bool FileWriter::OpenAppend(const char* path) { return OpenMode(path, O_APPEND); }
+
+bool FileWriter::Attach(int fd) {
+  if (stream.is_open()) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  cursor = buffer.get();
+  stream.clear();
+  return stream.Attach(fd);
+}
 
 void FileWriter::Close() {
   Flush();

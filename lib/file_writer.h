@@ -12,16 +12,16 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 
+#include "lib/descriptor_stream.h"
 #include "lib/str.h"
 
 namespace Varisift {
 
 class FileWriter {
  public:
-  std::ofstream stream;            // the open file
+  DescriptorStream stream;         // the open file
   std::unique_ptr<char[]> buffer;  // the output buffer; none when bufferSize is 0
   char* cursor;                    // where the next byte goes; buffer..cursor is unwritten
   char* end;                       // buffer + bufferSize
@@ -51,6 +51,10 @@ class FileWriter {
   // as they were).
   virtual bool Open(const Str& path);
   virtual bool Open(const char* path);
+  // Writes to the open descriptor `fd`, which Close closes (a temporary
+  // file is written through the descriptor that created it); false as Open
+  // (the descriptor is then closed).
+  bool Attach(int fd);
   // Opens the file for appending, created when missing.
   virtual bool OpenAppend(const Str& path);
   virtual bool OpenAppend(const char* path);
@@ -131,7 +135,7 @@ class FileWriter {
   void Store(const char* p, long long n);        // text: never leaves the buffer full
   void StoreValue(const char* p, long long n);   // values: room made only when needed
   void Blanks(long long n);                      // n blanks, as text
-  bool OpenMode(const char* path, std::ios::openmode mode);
+  bool OpenMode(const char* path, int flags);
   void Cut(const char* text, long long length, int width);      // exactly width bytes
   void Aligned(const char* text, long long length, int width, bool right);  // at least width
 };

@@ -134,7 +134,15 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
       // The mode the file got (the umask or the directory's default access
       // list decide it), so that MoveTo changes it only when it must.
       struct stat created;
-      mode_ = fstat(fd, &created) == 0 ? static_cast<int>(created.st_mode & 07777) : -1;
+      if (fstat(fd, &created) == 0) {
+        mode_ = static_cast<int>(created.st_mode & 07777);
+        device_ = created.st_dev;
+        inode_ = created.st_ino;
+      } else {
+        mode_ = -1;
+        device_ = 0;
+        inode_ = 0;
+      }
       return true;
     }
     const int error = errno;
@@ -149,6 +157,18 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
 void TempFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+}
+
+int TempFile::TakeDescriptor() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool TempFile::Intact() const {
+  struct stat now;
+  return !path_.empty() && lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == device_ &&
+         now.st_ino == inode_;
 }
 
 bool TempFile::MoveTo(const std::string& target, const struct stat* targetStatus) {
@@ -166,9 +186,12 @@ bool TempFile::MoveTo(const std::string& target, const struct stat* targetStatus
 }
 
 void TempFile::SetMode(int mode) {
-  Close();
   if (path_.empty() || mode == mode_) return;
-  chmod(path_.c_str(), static_cast<mode_t>(mode));
+  if (fd_ >= 0) {
+    fchmod(fd_, static_cast<mode_t>(mode));
+  } else {
+    chmod(path_.c_str(), static_cast<mode_t>(mode));
+  }
   mode_ = mode;
 }
 

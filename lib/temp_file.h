@@ -7,6 +7,8 @@
 // conversion tool also keeps its decompressed chromatograms in one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <initializer_list>
 #include <string>
 
@@ -33,7 +35,13 @@ class TempFile {
 
   const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_; }
+  // Hands the open descriptor to the caller, who writes through it and
+  // closes it; -1 when none is open.  The file stays pending.
+  int TakeDescriptor();
   void Close();  // closes the descriptor, keeps the file
+  // Whether the name still holds the file that Create made (not another
+  // file or a link put there since).
+  bool Intact() const;
 
   // Closes the file and renames it to target, giving it the permission bits of
   // the file it replaces when there is one (and they differ from its own);
@@ -42,10 +50,11 @@ class TempFile {
   // again.
   bool MoveTo(const std::string& target, const struct stat* targetStatus = nullptr);
 
-  // The two steps of MoveTo apart.  SetMode gives the closed file the
-  // permission bits `mode` unless it has them already (the result is not
-  // tested: the file is complete either way).  RenameTo renames it to
-  // target; false (errno set, the file still pending) when that fails.
+  // The two steps of MoveTo apart.  SetMode gives the file the permission
+  // bits `mode` unless it has them already, through its descriptor while
+  // that is open (the result is not tested: the file is complete either
+  // way).  RenameTo renames it to target; false (errno set, the file still
+  // pending) when that fails.
   void SetMode(int mode);
   bool RenameTo(const std::string& target);
 
@@ -57,6 +66,8 @@ class TempFile {
   std::string path_;
   int fd_ = -1;
   int mode_ = -1;  // its permission bits as created; -1 when unknown
+  dev_t device_ = 0;  // and the file it is
+  ino_t inode_ = 0;
   PendingName* pending_ = nullptr;  // its entry in the table of pending files
 };
 

@@ -174,7 +174,7 @@ void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
     throw 1;
   }
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(aceFile, TempStem()));
-  if (!replacement->Create() || !tempWriter.Open(replacement->TempPath().c_str())) {
+  if (!replacement->Create() || !tempWriter.Attach(replacement->TakeDescriptor())) {
     if (tempWriter.stream.is_open()) tempWriter.Close();
     std::cerr << "ERROR: cannot open file " << DirectoryOf(aceFile) << TempStem() << " for writing" << std::endl;
     throw 1;

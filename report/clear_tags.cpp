@@ -62,14 +62,14 @@ void ClearPhdFile(Files& files, const std::string& name) {
     throw 1;
   }
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path, files.TempStem()));
-  std::ofstream out;
-  if (replacement->Create()) out.open(replacement->TempPath().c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+  replacement->SetMode(kCleanedMode);
+  DescriptorStream out;
+  if (replacement->Create()) out.Attach(replacement->TakeDescriptor());
   if (!out.is_open()) CannotCreateTemp(files, path);
 
   const Files::PhdCopy copy = files.CopyPhdWithoutOwnTags(in, out, Files::ClearRule);
   files.RequireCompletePhd(copy, path);
   const bool written = files.EndPhdCopy(in, out, path, copy);
-  replacement->SetMode(kCleanedMode);
   files.DeferReplacement(std::move(replacement), written, "can not");
 }
 
@@ -92,7 +92,8 @@ void Files::ClearTags() {
   }
   std::vector<std::string> phdNames;  // in the order of the DS lines, repeats kept
   std::unique_ptr<FileReplacement> ace(new FileReplacement(aceFile, TempStem()));
-  if (!ace->Create() || !tempWriter.Open(ace->TempPath().c_str())) {
+  ace->SetMode(kCleanedMode);
+  if (!ace->Create() || !tempWriter.Attach(ace->TakeDescriptor())) {
     if (tempWriter.stream.is_open()) tempWriter.Close();
     CloseReader(reader);
     CannotCreateTemp(*this, aceFile);
@@ -116,7 +117,6 @@ void Files::ClearTags() {
   // Nothing is renamed before every cleaned copy is written: the PHD files
   // and then the ACE file are put in place (and an -output report file,
   // which stays empty).
-  ace->SetMode(kCleanedMode);
   DeferReplacement(std::move(ace), true, "can not");
   CommitReplacements(CleanedCopies);
 }

@@ -24,20 +24,20 @@ const char* const kIndelNavKind = "indel navigator file";
 
 // Ends the run when the stream has failed: the file would silently miss
 // regions.
-void CheckNavWritten(const std::ofstream& stream, const Str& name, const char* kind) {
+void CheckNavWritten(const DescriptorStream& stream, const Str& name, const char* kind) {
   if (!stream.fail()) return;
   std::cerr << "ERROR: cannot write the " << kind << ' ' << name << std::endl;
   throw 1;
 }
 
-void OpenNavigation(Files& files, std::ofstream& stream, std::unique_ptr<FileReplacement>& replacement,
+void OpenNavigation(Files& files, DescriptorStream& stream, std::unique_ptr<FileReplacement>& replacement,
                     const Str& name, const std::string& cannotOpen, const char* kind) {
   if (!files.OpenOutputFile(stream, name.data, replacement)) throw std::runtime_error(cannotOpen);
   stream << "TITLE: VARISIFT  " << files.runDate.Format("%M/%D/%y %h:%m:%s") << std::endl;
   CheckNavWritten(stream, name, kind);
 }
 
-void CloseNavigation(std::ofstream& stream, const Str& name, const char* kind) {
+void CloseNavigation(DescriptorStream& stream, const Str& name, const char* kind) {
   stream.close();
   CheckNavWritten(stream, name, kind);
 }

@@ -329,12 +329,8 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   }
   std::istream in(text.empty() ? static_cast<std::streambuf*>(file.rdbuf()) : &held);
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path.data, TempStem()));
-  std::ofstream out;
-  // The temporary file is new and empty: it is opened without truncation,
-  // which would also make the file system write it out when it is closed.
-  if (replacement->Create()) {
-    out.open(replacement->TempPath().c_str(), std::ios::in | std::ios::out | std::ios::binary);
-  }
+  DescriptorStream out;
+  if (replacement->Create()) out.Attach(replacement->TakeDescriptor());
   if (!out.is_open()) {
     std::cerr << "Could not open file `" << DirectoryOf(path.data) << TempStem() << "' for writing" << std::endl;
     throw std::exception();
@@ -349,7 +345,7 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   phdFilesUpdated = true;
 }
 
-bool Files::EndPhdCopy(std::istream& in, std::ofstream& out, const std::string& path, const PhdCopy& copy) {
+bool Files::EndPhdCopy(std::istream& in, DescriptorStream& out, const std::string& path, const PhdCopy& copy) {
   out << "\nEND_SEQUENCE\n" << copy.trailer << copy.nextRecord;
   if (!in.bad() && in.peek() != std::char_traits<char>::eof()) out << in.rdbuf();
   const bool readFailed = in.bad();

@@ -26,6 +26,15 @@ void Fill(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Writes the new text through the descriptor that created the temporary
+// file, as the programs do.
+void WriteNew(FileReplacement& r, const std::string& text) {
+  const int fd = r.TakeDescriptor();
+  ASSERT_GE(fd, 0) << r.TargetPath();
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(close(fd), 0);
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -43,7 +52,7 @@ TEST(FileReplacement, CommitPutsNewTextInPlaceWithOriginalMode) {
     FileReplacement r(target, "temp261221114500");
     ASSERT_TRUE(r.Create());
     EXPECT_EQ(Varisift::DirectoryOf(r.TempPath()), dir.path() + "/");
-    Fill(r.TempPath(), keep ? "newer\n" : "new\n");
+    WriteNew(r, keep ? "newer\n" : "new\n");
     EXPECT_EQ(r.Commit(keep), FileReplacement::NoFailure);
     EXPECT_EQ(testkit::ReadFile(target), keep ? "newer\n" : "new\n");
     EXPECT_EQ(ModeOf(target), 0640u);
@@ -56,6 +65,30 @@ TEST(FileReplacement, CommitPutsNewTextInPlaceWithOriginalMode) {
   }
 }
 
+// The new text goes through the descriptor that made the temporary file: a
+// link put under the temporary name meanwhile is never written through,
+// and the commit puts neither it nor anything else in place.
+TEST(FileReplacement, ALinkSwappedInForTheTemporaryFileIsNeitherWrittenNorPutInPlace) {
+  for (const FileReplacement::Target_t kind : {FileReplacement::ExistingFile, FileReplacement::AnyFile}) {
+    testkit::TempDir dir;
+    const std::string target = dir / "r.phd.1";
+    Fill(target, "old\n");
+    Fill(dir / "victim", "keep me\n");
+    FileReplacement r(target, "temp", kind);
+    ASSERT_TRUE(r.Create());
+    ASSERT_EQ(rename(r.TempPath().c_str(), (dir / "moved").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "victim").c_str(), r.TempPath().c_str()), 0);
+    WriteNew(r, "new\n");
+    EXPECT_EQ(r.Commit(false), FileReplacement::Rename) << kind;
+    EXPECT_EQ(testkit::ReadFile(dir / "victim"), "keep me\n") << kind;
+    EXPECT_EQ(testkit::ReadFile(dir / "moved"), "new\n") << kind;
+    struct stat status;
+    ASSERT_EQ(lstat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << kind;
+    EXPECT_EQ(testkit::ReadFile(target), "old\n") << kind;
+  }
+}
+
 TEST(FileReplacement, NeverReusesAnExistingFile) {
   testkit::TempDir dir;
   const std::string target = dir / "a.phd.1";
@@ -63,7 +96,7 @@ TEST(FileReplacement, NeverReusesAnExistingFile) {
   FileReplacement first(target, "temp");
   FileReplacement second(target, "temp");
   ASSERT_TRUE(first.Create());
-  Fill(first.TempPath(), "first's text\n");
+  WriteNew(first, "first's text\n");
   ASSERT_TRUE(second.Create());
   EXPECT_NE(first.TempPath(), second.TempPath());
   EXPECT_EQ(testkit::ReadFile(first.TempPath()), "first's text\n");
@@ -84,7 +117,7 @@ TEST(FileReplacement, UncommittedOrFailedReplacementLeavesOriginalAlone) {
   {
     FileReplacement r(target, "temp");
     ASSERT_TRUE(r.Create());
-    Fill(r.TempPath(), "half writ");
+    WriteNew(r, "half writ");
   }  // the writer failed: never committed
   EXPECT_EQ(testkit::ReadFile(target), "precious\n");
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"x.ace"});
@@ -143,7 +176,7 @@ TEST(FileReplacement, ReplacingWithoutBackupLeavesAnOlderBackupAlone) {
   Fill(target + ".bak", "kept by the user\n");
   FileReplacement r(target, "temp");
   ASSERT_TRUE(r.Create());
-  Fill(r.TempPath(), "third run\n");
+  WriteNew(r, "third run\n");
   EXPECT_EQ(r.Commit(false), FileReplacement::NoFailure);
   EXPECT_EQ(testkit::ReadFile(target), "third run\n");
   EXPECT_EQ(testkit::ReadFile(target + ".bak"), "kept by the user\n");
@@ -177,7 +210,7 @@ struct Set {
     for (const auto& name : names) {
       owned.emplace_back(new FileReplacement(dir + "/" + name.first, "temp", name.second));
       EXPECT_TRUE(owned.back()->Create()) << name.first;
-      Fill(owned.back()->TempPath(), "new " + name.first + "\n");
+      WriteNew(*owned.back(), "new " + name.first + "\n");
       set.push_back(owned.back().get());
     }
   }

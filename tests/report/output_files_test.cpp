@@ -112,4 +112,40 @@ TEST(OutputFiles, AFifoIsWrittenInPlace) {
   ExpectNoTemporaryFile(edit);
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// Run by an ordinary user whose umask takes the owner's write bit too, the
+// report and navigation files are written all the same: a new one with the
+// bits the umask leaves, a replaced one (and the ACE file, with updating
+// on) with its own.
+TEST(OutputFiles, ARestrictiveUmaskStillWritesEveryFile) {
+  testkit::RunUnprivileged([] {
+    for (const bool update : {false, true}) {
+      testkit::TempDir dir;
+      WriteEmptyProject(dir);
+      testkit::MakeDirs(dir / "home");
+      const std::string edit = dir / "edit_dir/";
+      testkit::WriteFile(edit + "varisift.out", "an earlier report\n");
+      ASSERT_EQ(chmod((edit + "varisift.out").c_str(), 0640), 0);
+      ASSERT_EQ(chmod((edit + "empty.ace").c_str(), 0604), 0);
+      const mode_t before = umask(0277);
+      const testkit::RunResult run =
+          update ? testkit::Run(VARISIFT_BIN, kAllOutputs, dir.path(), {{"HOME", dir / "home"}, {"PWD", dir.path()}})
+                 : RunVarisift(dir, dir.path(), kAllOutputs);
+      umask(before);
+      ASSERT_EQ(run.status, 0) << update << run.err;
+      for (const std::string& name : kOutputs) ExpectWritten(name, testkit::ReadFile(edit + name));
+      EXPECT_EQ(ModeOf(edit + "varisift.out"), 0640u) << update;
+      EXPECT_EQ(ModeOf(edit + "varisift.nav"), 0400u) << update;
+      EXPECT_EQ(ModeOf(edit + "indel.nav"), 0400u) << update;
+      EXPECT_EQ(ModeOf(edit + "empty.ace"), 0604u) << update;
+      ExpectNoTemporaryFile(edit);
+    }
+  });
+}
+
 }  // namespace

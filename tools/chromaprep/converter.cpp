@@ -34,9 +34,8 @@ bool WriteOutput(const std::string& target, Fill fill) {
   const std::string name = target.substr(dir.size());
   Varisift::TempFile temp;
   if (!temp.Create(dir, "." + name + ".tmp")) return false;
-  temp.Close();
   Varisift::FileWriter out(65536);
-  if (!out.Open(Varisift::Str(temp.Path()))) return false;
+  if (!out.Attach(temp.TakeDescriptor())) return false;
   fill(out);
   out.Close();
   if (out.Failed()) return false;

@@ -193,8 +193,7 @@ bool SyntheticTraceWriter::Begin(const Str& path) {
   const std::string target(path.data);
   const std::string dir = DirectoryOf(target);
   if (temp_.Create(dir, "." + target.substr(dir.size()) + ".tmp")) {
-    temp_.Close();
-    if (Open(Str(temp_.Path()))) return true;
+    if (Attach(temp_.TakeDescriptor())) return true;
     temp_.Remove();
   }
   std::cout.flush();
