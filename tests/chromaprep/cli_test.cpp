@@ -259,6 +259,31 @@ TEST(ChromaprepCli, ConvertsTracesAndSkipsBadOnes) {
   }
 }
 
+// Started with standard streams closed (as after `2>&-`), chromaprep
+// writes the same files as with them open, and none of its messages (here
+// those for the traces it skips) into them.
+TEST(ChromaprepCli, ClosedStandardStreamsTakeNoneOfItsFiles) {
+  const chromatest::Trace t = Good();
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {1}, {0, 1, 2}}) {
+    Project p;
+    p.Trace("r1.ab1", chromatest::Abif(t));
+    p.Trace("r4.ab1", "This is no chromatogram.");
+    p.Trace("r2.scf", chromatest::Scf(t, '3'));
+    chromatest::Trace noQuality = t;
+    noQuality.quality[45] = 0;
+    p.Trace("r0.ab1", chromatest::Abif(noQuality));
+    p.Trace("r3.ab1", chromatest::Abif(noQuality));
+    const testkit::RunResult r = testkit::RunWithClosed(closed, CHROMAPREP_BIN, {}, p.dir, p.Env(p.dir));
+    EXPECT_EQ(r.status, 0) << closed.size() << r.err;
+    EXPECT_EQ(testkit::ListDir(p.dir + "/phd_dir"), (std::vector<std::string>{"r1.phd.1", "r2.phd.1"}));
+    EXPECT_EQ(testkit::ListDir(p.dir + "/poly_dir"), (std::vector<std::string>{"r1.poly", "r2.poly"}));
+    for (const char* read : {"r1", "r2"}) {
+      EXPECT_EQ(MaskTime(testkit::ReadFile(p.Phd(read))), ExpectedPhd(read, t)) << closed.size() << read;
+      EXPECT_EQ(testkit::ReadFile(p.Poly(read)).compare(0, 13, std::string(read) + " 1 1 1 1 1\n"), 0) << read;
+    }
+  }
+}
+
 TEST(ChromaprepCli, SkipsConvertedTracesUnlessOverwrite) {
   Project p;
   p.Trace("r1.ab1", chromatest::Abif(Good()));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -100,6 +101,28 @@ TEST(FauxtraceCli, AFileSizeLimitIsReportedAsAFailedWrite) {
             std::string::npos)
       << r.err;
   for (const std::string& file : p.Files()) EXPECT_EQ(file.find("tmp"), std::string::npos) << file;
+}
+
+// Started with standard streams closed (as after `2>&-`), fauxtrace writes
+// the same files as with them open, and none of its messages into them.
+TEST(FauxtraceCli, ClosedStandardStreamsTakeNoneOfItsFiles) {
+  auto written = [](const fauxexpect::Project& p) {
+    std::map<std::string, std::string> texts;
+    for (const std::string& file : p.Files()) texts[file] = testkit::Mask(testkit::ReadFile(p / file), {"TIME: [^\n]*"});
+    return texts;
+  };
+  const std::string fasta = ">s1\n" + std::string(60, 'A') + std::string(60, 'C') + "\n>s2\n" + std::string(90, 'G') + "\n";
+  fauxexpect::Project open;
+  testkit::WriteFile(open / "seqs.fa", fasta);
+  ASSERT_EQ(open.Run({"seqs.fa", "-r"}).status, 0);
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {1}, {0, 1}, {0, 1, 2}}) {
+    fauxexpect::Project p;
+    testkit::WriteFile(p / "seqs.fa", fasta);
+    const testkit::RunResult r =
+        testkit::RunWithClosed(closed, FAUXTRACE_BIN, {"seqs.fa", "-r"}, p.path(), {{"PWD", p.path()}});
+    EXPECT_EQ(r.status, 0) << closed.size() << r.err;
+    EXPECT_EQ(written(p), written(open)) << closed.size();
+  }
 }
 
 // fauxtrace stopped by a signal at moments of a long run: it ends by the

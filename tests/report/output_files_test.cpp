@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -146,6 +147,37 @@ TEST(OutputFiles, ARestrictiveUmaskStillWritesEveryFile) {
       ExpectNoTemporaryFile(edit);
     }
   });
+}
+
+// Started with standard streams closed (as after `2>&-`), a run writes its
+// report and navigation files as it does with them open, and none of its
+// messages or of its report into another file; the report meant for a
+// closed standard output is lost.
+TEST(OutputFiles, ClosedStandardStreamsTakeNoneOfTheRunsFiles) {
+  testkit::TempDir dir;
+  WriteEmptyProject(dir);
+  const std::string edit = dir / "edit_dir/";
+  auto written = [&edit](const std::vector<std::string>& names) {
+    std::map<std::string, std::string> texts;
+    for (const std::string& name : names) texts[name] = testkit::DigitsAsNine(testkit::ReadFile(edit + name));
+    return texts;
+  };
+  ASSERT_EQ(RunVarisift(dir, dir.path(), kAllOutputs).status, 0);
+  const auto expected = written(kOutputs);
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {1}, {0, 1, 2}}) {
+    for (const bool toFile : {true, false}) {
+      std::vector<std::string> args = {"-nav", "-inav", "-update", "off"};
+      if (toFile) args.insert(args.begin(), "-output");
+      const std::vector<std::string> names = toFile ? kOutputs : std::vector<std::string>{"varisift.nav", "indel.nav"};
+      for (const std::string& name : kOutputs) unlink((edit + name).c_str());
+      const testkit::RunResult run = testkit::RunWithClosed(closed, VARISIFT_BIN, args, dir.path(),
+                                                            {{"HOME", dir / "home"}, {"PWD", dir.path()}});
+      EXPECT_EQ(run.status, 0) << closed.size() << toFile << run.err;
+      auto texts = written(names);
+      for (const std::string& name : names) EXPECT_EQ(texts[name], expected.at(name)) << closed.size() << toFile;
+      EXPECT_EQ(testkit::ListDir(edit).size(), 1 + names.size()) << closed.size() << toFile;
+    }
+  }
 }
 
 }  // namespace

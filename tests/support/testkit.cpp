@@ -25,9 +25,11 @@
 
 namespace testkit {
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& cwd, const std::map<std::string, std::string>& env,
-              const std::string& input) {
+namespace {
+
+RunResult RunClosing(const std::vector<int>& closed, const std::string& program,
+                     const std::vector<std::string>& args, const std::string& cwd,
+                     const std::map<std::string, std::string>& env, const std::string& input) {
   RunResult result;
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -53,6 +55,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    for (int fd : closed) close(fd);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -99,6 +102,20 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   if (result.status == 127 && result.out.empty() && result.err.empty())
     ADD_FAILURE() << "could not start " << program;
   return result;
+}
+
+}  // namespace
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::map<std::string, std::string>& env,
+              const std::string& input) {
+  return RunClosing({}, program, args, cwd, env, input);
+}
+
+RunResult RunWithClosed(const std::vector<int>& closed, const std::string& program,
+                        const std::vector<std::string>& args, const std::string& cwd,
+                        const std::map<std::string, std::string>& env) {
+  return RunClosing(closed, program, args, cwd, env, "");
 }
 
 static void RemoveTree(const std::string& path) {

@@ -23,6 +23,12 @@ struct RunResult {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd, const std::map<std::string, std::string>& env = {},
               const std::string& input = "");
+// As Run, but the program starts with the descriptors `closed` (of 0, 1
+// and 2) closed, as after `2>&-` in a shell; their sides of the result stay
+// empty.
+RunResult RunWithClosed(const std::vector<int>& closed, const std::string& program,
+                        const std::vector<std::string>& args, const std::string& cwd,
+                        const std::map<std::string, std::string>& env = {});
 
 // A fresh directory under the system's temporary directory, removed with all
 // its contents when the object is destroyed (unless KEEP_TEST_DIRS is set).
