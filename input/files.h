@@ -183,9 +183,11 @@ class Files {
   // reported and ends the run (throw 1).
   bool EndPhdCopy(std::istream& in, DescriptorStream& out, const std::string& path, const PhdCopy& copy);
   // Copies the ACE file open in `reader` into tempWriter without the
-  // program's own consensus tags (each with the empty line after it).  Under
-  // the update rule blank lines wait until a line of text follows them; with
-  // `phdNames` the PHD file names of the DS lines are collected in file order.
+  // program's own consensus tags, each with its lines up to its closing "}"
+  // and the empty line after it (under the update rule every empty line up to
+  // the next line of text).  Under the update rule blank lines wait until a
+  // line of text follows them; with `phdNames` the PHD file names of the DS
+  // lines are collected in file order.
   void CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdNames);
   // Rewrites the ACE file with this run's consensus tags in place of the
   // program's earlier ones; only prints a line while updating is off.

@@ -87,16 +87,21 @@ struct ReaderClose {
 }  // namespace
 
 void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdNames) {
-  // A tag of the program's own ends at its closing line or, left unclosed,
-  // before the next "CT{" line or where the ACE reader ends it, so that it
-  // never takes the rest of the file with it; the empty line after it goes
-  // with it.
+  // A tag of the program's own goes with every line up to its closing line:
+  // its data lines and its comment.  Left unclosed, it ends before the next
+  // "CT{" line or, outside its comment, before an empty line (the blank line
+  // that ends every record of an ACE file), so that it never takes the rest
+  // of the file with it.  The empty line after it goes with it; the update
+  // drops every empty line up to the next line of text.
   std::string pendingBlanks;
   bool keepEmpty = true;
   bool lineHeld = false;  // `line` holds a line read ahead, not yet handled
   while (lineHeld || reader.ReadLine(line)) {
     lineHeld = false;
-    if (line.length == 0 && !keepEmpty) continue;
+    if (line.length == 0 && !keepEmpty) {
+      if (rule == ClearRule) keepEmpty = true;
+      continue;
+    }
     keepEmpty = true;
     if (line.BeginsWith("CT{")) {
       if (!reader.ReadLine(token)) {
@@ -105,22 +110,17 @@ void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdN
         break;
       }
       if (rule == UpdateRule ? token.Contains(" variSift ") : SourceIsVarisift(token)) {
-        // As the ACE reader reads a tag: after the header a comment up to
-        // its "C}" line, or one closing line.  After the comment only a "}"
-        // line still belongs to the tag.
-        enum { AfterHeader, InComment, AfterComment } part = AfterHeader;
+        bool inComment = false;  // between a "COMMENT{" and its "C}" line
         while (reader.ReadLine(line)) {
           if (IsTagEnd(line)) break;
-          if (line.BeginsWith("CT{") || part == AfterComment) {
+          if (line.BeginsWith("CT{") || (!inComment && IsBlank(line))) {
             lineHeld = true;
             break;
           }
-          if (part == InComment) {
-            if (FirstWordIs(line, "C}")) part = AfterComment;
-          } else if (FirstWordIs(line, "COMMENT{")) {
-            part = InComment;
+          if (inComment) {
+            inComment = !FirstWordIs(line, "C}");
           } else {
-            break;  // the closing line, whatever it holds
+            inComment = FirstWordIs(line, "COMMENT{");  // or a data line
           }
         }
         keepEmpty = false;

@@ -565,15 +565,58 @@ TEST(TagsProject, AHangUpOrABrokenPipeLeavesNoTemporaryFile) {
 
 // ---- an independent reader ----
 
-// Runs the Biopython check on a project before (copy) and after the run;
-// returns the own consensus tags it saw, or skips the test.
-void ExpectBiopythonReadsTheSame(const std::string& before, const std::string& after, const std::string& ace) {
+// Runs the Biopython check on a project before (copy) and after the run:
+// the same contigs, reads and foreign tags, and the own consensus tags it
+// saw are the file's (none after -clear, `cleared`); or skips the test.
+void ExpectBiopythonReadsTheSame(const std::string& before, const std::string& after, const std::string& ace,
+                                 bool cleared = false) {
   if (!testkit::HaveBiopython()) GTEST_SKIP() << "Biopython is not installed for /usr/bin/python3";
   const testkit::RunResult check = testkit::Run(
       "/usr/bin/python3", {std::string(TEST_SOURCE_DIR) + "/report/tags/interop_check.py", before, after, ace}, "");
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out, ConsensusTags(testkit::ReadFile(after + "/edit_dir/" + ace)));
-  EXPECT_FALSE(check.out.empty());
+  EXPECT_EQ(check.out.empty(), cleared);
+}
+
+// An own consensus tag of an earlier run with a data line (as an oligo tag
+// has), before a tag of another program: the update and -clear drop it up to
+// its closing "}", with every empty line after it (the update) or the one
+// empty line after it (-clear), and Biopython reads the file they write.
+TEST(TagsProject, AnOwnConsensusTagGoesWithItsDataLines) {
+  const struct {
+    const char* tag;  // put before the foreign tag, after an empty line
+    int updateBlanks;  // empty lines before the foreign tag beyond the clean run's; -1: not own to the update
+    int clearBlanks;
+  } cases[] = {
+      {"CT{\nctg1 oligo variSift 30 40 200101:000000\nmyoligo ACGTACGTAC 50 U\n}\n\n", 0, 0},
+      {"CT{\nctg1 oligo variSift 30 40 200101:000000\nmyoligo ACGTACGTAC 50 U\nCOMMENT{\nan oligo\nC}\n}\n\n\n\n",
+       0, 2},
+      {"CT{\nctg1 oligo VARISIFT 30 40 200101:000000\nmyoligo ACGTACGTAC 50 U\n}\n\n", -1, 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool clear : {false, true}) {
+      const int blanks = clear ? c.clearBlanks : c.updateBlanks;
+      if (blanks < 0) continue;
+      const std::vector<std::string> args = clear ? std::vector<std::string>{"-clear"}
+                                                  : std::vector<std::string>{"-source", "/_"};
+      SCOPED_TRACE(args[0] + " " + c.tag);
+      testkit::TempDir cleanDir, dir;
+      const std::string clean = MakeProject(cleanDir, kProject);
+      const std::string project = MakeProject(dir, kProject);
+      const std::string ace = project + "/edit_dir/demo.ace.1";
+      std::string text = testkit::ReadFile(ace);
+      text.insert(text.find("CT{"), c.tag);
+      testkit::WriteFile(ace, text);
+      const testkit::RunResult run = Varisift(project, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(Varisift(clean, args).status, 0);
+      std::string expected = testkit::ReadFile(clean + "/edit_dir/demo.ace.1");
+      expected.insert(expected.find("CT{"), std::string(static_cast<size_t>(blanks), '\n'));
+      EXPECT_EQ(MaskDates(testkit::ReadFile(ace)), MaskDates(expected));
+      testkit::TempDir untouched;
+      ExpectBiopythonReadsTheSame(MakeProject(untouched, kProject), project, "demo.ace.1", clear);
+    }
+  }
 }
 
 TEST(TagsInterop, BiopythonReadsTheRewrittenFixture) {
