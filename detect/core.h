@@ -48,6 +48,11 @@ class DetectionCore {
   const Parameters& settings;
   Contig& contig;
   float limit;
+  // The score of a column capped inside a repeat: the limit, or the next
+  // float above it when the limit's float lies below its whole percent (0.7f
+  // is 0.69999999), so that a capped site shows the limit itself (70, not
+  // 69) and still compares as the limit everywhere.
+  float cappedScore;
   bool referencePresent = false;
   bool referenceCompare = false;
 };
@@ -124,7 +129,7 @@ bool DetectionCore::ScoreColumn(long c, bool insideRepeat, bool alwaysCallAllele
     ++covering;
   });
   float score = column.Score();
-  if (settings.microsatelliteMode == 2 && insideRepeat) score = std::min(score, limit);
+  if (settings.microsatelliteMode == 2 && insideRepeat && score >= limit) score = cappedScore;
   bool flipped = false;
   if (referenceCompare && score < limit && contig.reference.IsValidBase(c) &&
       contig.reference.bases[static_cast<size_t>(contig.reference.cursor)] != base) {

@@ -1,6 +1,7 @@
 // Contig::Process, the detection core and the in-memory pipeline (-lomem
 // off): every read is loaded first and every step runs over the whole contig.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -15,7 +16,10 @@ namespace Varisift {
 // ---- the detection core ----
 
 DetectionCore::DetectionCore(Contig& owner, const Parameters& parameters, bool windowed)
-    : settings(parameters), contig(owner), limit(parameters.scoreLimit / 100.0f) {
+    : settings(parameters), contig(owner), limit(parameters.scoreLimit / 100.0f), cappedScore(limit) {
+  // A site's percent is its score times 100 as a double, truncated.
+  if (static_cast<long>(static_cast<double>(limit) * 100.0) < static_cast<long>(parameters.scoreLimit))
+    cappedScore = std::nextafter(limit, 2.0f);
   contig.maxIndelLength = settings.maxIndelLength;
   contig.indelSearch = settings.indelSearch;
   contig.sourceIdLength = settings.sourceIdLength;

@@ -357,6 +357,49 @@ TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineTakesNothingElse) {
   }
 }
 
+// With -ms x a site inside a repeat is capped to the score limit: the report
+// and its ACE tag show the limit itself (its percent, or with -rank the
+// limit's rank), in either pipeline; a limit whose float lies on its percent
+// (0.5) and an uncapped site (-ms on) show as before.
+TEST(TagsProject, ASiteCappedInsideARepeatShowsTheLimit) {
+  // A homozygous variant at 56, inside a run of twelve A's.
+  const std::string description =
+      "seed 3\nproject demo\ncontig ctg1\nconsensus "
+      "ACGTTGCAGGCTAGCTAGGATCCGATCGATCGGCTAAGCTTAGCCGATCGAAAAAAAAAAAACATGCAAGCTTGACCTAGGCATGCAATCGGATCCTAGCTAGC\n"
+      "individual a\n hom 56 G\nindividual b\nindividual c\nindividual d\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;  // in the report's site line and the tag's comment
+    const char* type;   // of the tag
+  } cases[] = {
+      {{"-ms", "x"}, "70", "variSiftRank4"},
+      {{"-ms", "x", "-rank", "4"}, "4", "variSiftRank4"},
+      {{"-ms", "x", "-rank"}, "4", "variSiftRank4"},
+      {{"-ms", "x", "-rank", "2"}, "2", "variSiftRank2"},
+      {{"-ms", "x", "-rank", "3"}, "3", "variSiftRank3"},
+      {{"-ms", "x", "-score", "50"}, "50", "variSiftRank5"},
+      {{"-ms", "on"}, "99", "variSiftRank1"},
+  };
+  testkit::TempDir dir;
+  const std::string project = MakeProject(dir, description);
+  for (const auto& c : cases) {
+    for (const char* lomem : {"on", "off"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-source", "/_", "-lomem", lomem});
+      const testkit::RunResult run = Varisift(project, args);
+      SCOPED_TRACE(testing::PrintToString(args));
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string poly = "\nBEGIN_POLY\n56        GATCGAAAAA  A  G  AAAAAACATG  " + std::string(c.shown) +
+                               "\nEND_POLY\n";
+      EXPECT_NE(run.out.find(poly), std::string::npos) << run.out;
+      const std::string ace = testkit::ReadFile(project + "/edit_dir/demo.ace.1");
+      EXPECT_EQ(ConsensusTags(ace), "ctg1 " + std::string(c.type) + " 56 56\nctg1 repeat 51 62\n");
+      const std::string comment = std::string("\nCOMMENT{\n") + c.shown + "\nC}\n";
+      EXPECT_EQ(ace.substr(ace.find('\n', ace.find(" variSift 56 56 ")), comment.size()), comment);
+    }
+  }
+}
+
 // A step of the final renames that fails leaves every file as it was, in
 // either pipeline: a ".bak" name taken by a directory (with -keep) is found
 // before the first rename.
