@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -40,9 +41,45 @@ long AceVersion(const std::string& name) {
   return std::strtol(name.c_str() + dot + 1, nullptr, 10);
 }
 
+// Where the text of a report or navigation file goes.
+enum OutputPlace_t {
+  StandardOutput,  // the name is the program's own standard output
+  StandardError,   // or its standard error: written through that descriptor
+  InPlace,         // a FIFO or device, or a trusted link to one: written into
+  Replaced         // a new file replaces the name (a link itself, never its target)
+};
+
+bool SameStatus(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A name that is the same file as descriptor 1 or 2 (a pipe, a terminal, a
+// file opened with > or >>) gets the text through it, as the stream would:
+// nothing is truncated, created or renamed.  A FIFO or device is written
+// into, as its reader expects; so is a symbolic link to a FIFO or a
+// character device when the running user made it or the owner of its
+// directory did (as /dev/stdout and the links of /dev/fd are the system's),
+// so that no temporary file is made where the link stands.  Every other
+// link is someone else's way to a file and is replaced.
+OutputPlace_t PlaceOf(const std::string& path) {
+  struct stat named;
+  const bool exists = stat(path.c_str(), &named) == 0;
+  if (exists) {
+    struct stat open;
+    if (fstat(STDOUT_FILENO, &open) == 0 && SameStatus(named, open)) return StandardOutput;
+    if (fstat(STDERR_FILENO, &open) == 0 && SameStatus(named, open)) return StandardError;
+  }
+  struct stat entry;
+  if (lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return Replaced;
+  if (!S_ISLNK(entry.st_mode)) return InPlace;
+  if (!exists || (!S_ISFIFO(named.st_mode) && !S_ISCHR(named.st_mode))) return Replaced;
+  const std::string dir = DirectoryOf(path);
+  struct stat holder;
+  if (stat(dir.empty() ? "." : dir.c_str(), &holder) != 0) return Replaced;
+  return entry.st_uid == geteuid() || entry.st_uid == holder.st_uid ? InPlace : Replaced;
+}
+
 // A report or navigation path: a name holding '/' is taken from the current
-// directory (unless absolute) and its directory must be writable; a bare
-// name lies in the edit directory.
+// directory (unless absolute) and its directory must be writable when a new
+// file is to replace the name; a bare name lies in the edit directory.
 std::string ResolveOutputPath(const std::string& name, const std::string& currentDir,
                               const std::string& editDir, const char* noNameMessage) {
   if (name.find('/') == std::string::npos) return editDir + name;
@@ -52,7 +89,7 @@ std::string ResolveOutputPath(const std::string& name, const std::string& curren
     std::cerr << noNameMessage << path;
     throw 2;
   }
-  CheckDirectory(path.substr(0, slash + 1), false, true);
+  if (PlaceOf(path) == Replaced) CheckDirectory(path.substr(0, slash + 1), false, true);
   return path;
 }
 
@@ -172,11 +209,27 @@ void Files::RefuseProjectFile(const std::string& path, const char* what) const {
 
 bool Files::OpenOutputFile(DescriptorStream& stream, const std::string& path,
                            std::unique_ptr<FileReplacement>& replacement) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-    // Renamed over, a FIFO or a device would be taken from whoever reads it
-    // (and a directory cannot be written at all).
-    return stream.Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  switch (PlaceOf(path)) {
+    case StandardOutput:
+      // What the program printed to the stream before goes first.
+      stream.tie(&std::cout);
+      return stream.Attach(STDOUT_FILENO, false);
+    case StandardError:
+      return stream.Attach(STDERR_FILENO, false);
+    case InPlace: {
+      // Renamed over, a FIFO or a device would be taken from whoever reads
+      // it (and a directory cannot be written at all).  There is nothing to
+      // truncate: a regular file that took the name meanwhile is replaced
+      // as any other.
+      const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return false;
+      struct stat opened;
+      if (fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) return stream.Attach(fd);
+      close(fd);
+      break;
+    }
+    case Replaced:
+      break;
   }
   replacement.reset(new FileReplacement(path, TempStem(), FileReplacement::AnyFile));
   if (replacement->Create()) stream.Attach(replacement->TakeDescriptor());

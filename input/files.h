@@ -56,12 +56,14 @@ class Files {
   // "the report"), the path and the file it is.
   void RefuseProjectFile(const std::string& path, const char* what) const;
 
-  // Opens a report or navigation file for writing: a name that exists and
-  // is neither a regular file nor a symbolic link (a FIFO, a device) is
-  // written in place, as its reader expects; any other name gets an
-  // exclusive temporary file beside it (`replacement`), which replaces it,
-  // a symbolic link itself and never what it points to, when the run has
-  // succeeded.  False when it cannot be opened.
+  // Opens a report or navigation file for writing: a name that is the
+  // program's standard output or error is written through that descriptor;
+  // one that is a FIFO or a device, or a link to a FIFO or character device
+  // that the user or the owner of its directory made, is written in place,
+  // as its reader expects; any other name gets an exclusive temporary file
+  // beside it (`replacement`), which replaces it, a symbolic link itself and
+  // never what it points to, when the run has succeeded.  False when it
+  // cannot be opened.
   bool OpenOutputFile(DescriptorStream& stream, const std::string& path,
                       std::unique_ptr<FileReplacement>& replacement);
 

@@ -113,6 +113,80 @@ TEST(OutputFiles, AFifoIsWrittenInPlace) {
   ExpectNoTemporaryFile(edit);
 }
 
+// A link to a FIFO that the user made, or that the owner of its directory
+// made, is written through, also in a directory that takes no new file (as
+// the links of /dev/fd are); a link that another user made is replaced and
+// leads nowhere new.
+TEST(OutputFiles, ALinkToAFifoIsWrittenThroughWhenItsUserOrItsDirectorysOwnerMadeIt) {
+  testkit::TempDir dir;
+  WriteEmptyProject(dir);
+  const std::string edit = dir / "edit_dir/";
+  ASSERT_EQ(mkfifo((dir / "report.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "regions.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir / "report.fifo").c_str(), (edit + "varisift.out").c_str()), 0);
+  testkit::MakeDirs(dir / "fd");
+  ASSERT_EQ(symlink((dir / "regions.fifo").c_str(), (dir / "fd/63.nav").c_str()), 0);
+  ASSERT_EQ(chmod((dir / "fd").c_str(), 0500), 0);
+  FifoReader report(dir / "report.fifo"), regions(dir / "regions.fifo");
+  const testkit::RunResult run = RunVarisift(dir, dir.path(), {"-output", "-nav", dir / "fd/63.nav"});
+  chmod((dir / "fd").c_str(), 0700);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectWritten("varisift.out", report.Finish());
+  ExpectWritten("varisift.nav", regions.Finish());
+  EXPECT_TRUE(IsA(edit + "varisift.out", S_IFLNK));
+  EXPECT_EQ(testkit::ListDir(dir / "fd"), std::vector<std::string>{"63.nav"});
+  ExpectNoTemporaryFile(edit);
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  ASSERT_EQ(lchown((edit + "varisift.out").c_str(), 65534, 65534), 0);
+  const int unread = open((dir / "report.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(unread, 0);
+  const testkit::RunResult theirs = RunVarisift(dir, dir.path(), {"-output"});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  char byte;
+  EXPECT_LE(read(unread, &byte, 1), 0);
+  close(unread);
+  EXPECT_TRUE(IsA(edit + "varisift.out", S_IFREG));
+  ExpectWritten("varisift.out", testkit::ReadFile(edit + "varisift.out"));
+  EXPECT_TRUE(IsA(dir / "report.fifo", S_IFIFO));
+}
+
+// A name that is the program's own standard output or error (here files
+// opened as `>` and `>>` do, named directly or through a link) gets the
+// text through that descriptor, where the stream stands: nothing is
+// truncated, created or renamed.
+TEST(OutputFiles, TheProgramsOwnStandardOutputOrErrorIsWrittenThroughItsDescriptor) {
+  for (const bool append : {false, true}) {
+    testkit::TempDir dir;
+    WriteEmptyProject(dir);
+    testkit::MakeDirs(dir / "home");
+    const std::string edit = dir / "edit_dir/";
+    const std::string out = dir / "out.txt", err = dir / "messages.nav";
+    testkit::WriteFile(out, "earlier output\n");
+    testkit::WriteFile(err, "earlier messages\n");
+    ASSERT_EQ(symlink(out.c_str(), (edit + "varisift.out").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(out.c_str(), &before), 0);
+    const int status = testkit::RunWithStreamsIn(out, err, append, VARISIFT_BIN, {"-output", "-nav", err, "-update", "off"},
+                                                 dir.path(), {{"HOME", dir / "home"}, {"PWD", dir.path()}});
+    ASSERT_EQ(status, 0) << append << testkit::ReadFile(err);
+    const std::string report = testkit::ReadFile(out);
+    const std::string earlier = append ? "earlier output\n" : "";
+    ASSERT_EQ(report.compare(0, earlier.size(), earlier), 0) << report;
+    ExpectWritten("varisift.out", report.substr(earlier.size()));
+    const std::string messages = testkit::ReadFile(err);
+    EXPECT_EQ(messages.find("earlier messages\n"), append ? 0 : std::string::npos) << messages;
+    EXPECT_NE(messages.find("Writing output to file " + edit + "varisift.out\n"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("\nTITLE: VARISIFT  "), std::string::npos) << messages;
+    struct stat after;
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(IsA(edit + "varisift.out", S_IFLNK));
+    ExpectNoTemporaryFile(edit);
+    ExpectNoTemporaryFile(dir.path());
+  }
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat status;
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;

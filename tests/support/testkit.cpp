@@ -27,6 +27,21 @@ namespace testkit {
 
 namespace {
 
+// The argument and environment arrays of execve, over texts kept here.
+struct ExecVectors {
+  ExecVectors(const std::string& program, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env) {
+    for (const auto& kv : env) envText.push_back(kv.first + "=" + kv.second);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> envText;
+  std::vector<char*> argv, envp;
+};
+
 RunResult RunClosing(const std::vector<int>& closed, const std::string& program,
                      const std::vector<std::string>& args, const std::string& cwd,
                      const std::map<std::string, std::string>& env, const std::string& input) {
@@ -36,14 +51,7 @@ RunResult RunClosing(const std::vector<int>& closed, const std::string& program,
     ADD_FAILURE() << "pipe: " << strerror(errno);
     return result;
   }
-  std::vector<std::string> envText;
-  for (const auto& kv : env) envText.push_back(kv.first + "=" + kv.second);
-  std::vector<char*> argv, envp;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (auto& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  const ExecVectors exec(program, args, env);
 
   pid_t pid = fork();
   if (pid < 0) {
@@ -57,7 +65,7 @@ RunResult RunClosing(const std::vector<int>& closed, const std::string& program,
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     for (int fd : closed) close(fd);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), exec.argv.data(), exec.envp.data());
     _exit(127);
   }
   close(inPipe[0]);
@@ -116,6 +124,36 @@ RunResult RunWithClosed(const std::vector<int>& closed, const std::string& progr
                         const std::vector<std::string>& args, const std::string& cwd,
                         const std::map<std::string, std::string>& env) {
   return RunClosing(closed, program, args, cwd, env, "");
+}
+
+int RunWithStreamsIn(const std::string& outPath, const std::string& errPath, bool append,
+                     const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::map<std::string, std::string>& env) {
+  const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  const int out = open(outPath.c_str(), flags, 0666);
+  const int err = errPath == outPath ? dup(out) : open(errPath.c_str(), flags, 0666);
+  int in[2];
+  if (out < 0 || err < 0 || pipe(in) != 0) {
+    ADD_FAILURE() << "cannot open " << outPath << " or " << errPath << ": " << strerror(errno);
+    return -1;
+  }
+  close(in[1]);
+  const ExecVectors exec(program, args, env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in[0], out, err}) close(fd);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(program.c_str(), exec.argv.data(), exec.envp.data());
+    _exit(127);
+  }
+  for (int fd : {in[0], out, err}) close(fd);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 static void RemoveTree(const std::string& path) {

@@ -30,6 +30,15 @@ RunResult RunWithClosed(const std::vector<int>& closed, const std::string& progr
                         const std::vector<std::string>& args, const std::string& cwd,
                         const std::map<std::string, std::string>& env = {});
 
+// Runs `program` as Run does, with its standard output going to the file
+// `outPath` and its standard error to `errPath` (one file when they are the
+// same), each opened as a shell's `>` does, or `>>` with `append`; the
+// standard input is empty.  Returns the exit status (128 + the signal
+// number when killed).
+int RunWithStreamsIn(const std::string& outPath, const std::string& errPath, bool append,
+                     const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::map<std::string, std::string>& env = {});
+
 // A fresh directory under the system's temporary directory, removed with all
 // its contents when the object is destroyed (unless KEEP_TEST_DIRS is set).
 class TempDir {
