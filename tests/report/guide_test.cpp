@@ -665,4 +665,32 @@ TEST(Guide, TaggedColumnsCountAtTheTagsFirstColumn) {
                                       "indel"}));
 }
 
+// -ms lists the repeats and changes no score; -ms x lowers a site inside a
+// repeat to the limit, shown as the limit itself.
+TEST(Guide, RepeatsChangeScoresOnlyWithMsX) {
+  ExpectGuideSays("it changes no score. `-ms x` does the same and also lowers the score of a site "
+                  "inside a repeat to the limit: such a site shows the limit itself (70 by default; "
+                  "with `-rank N`, rank N).");
+  testkit::TempDir dir;
+  // The tagged project with a heterozygote inside its repeat (columns 200-215).
+  std::string description = testkit::ReadFile(reportruns::kReportTests + "/fixtures/tagged.fixture");
+  description = reportruns::ReplaceAll(description, "het 250 C\n", "het 250 C\nhet 206 G\n");
+  testkit::WriteFile(dir / "repeat.fixture", description);
+  const std::string project = reportruns::Generate(dir, dir / "repeat.fixture");
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } cases[] = {{{}, "98"},          {{"-ms"}, "98"},         {{"-ms", "x"}, "70"},
+               {{"-ms", "x", "-rank"}, "4"}, {{"-ms", "x", "-rank", "3"}, "3"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-source", "/_"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testkit::RunResult run = reportruns::RunVarisift(dir, project, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> site = LineWords(run.out, "POLY", "205");
+    ASSERT_EQ(site.size(), 6u) << run.out;
+    EXPECT_EQ(site.back(), c.shown) << args.back();
+  }
+}
+
 }  // namespace
