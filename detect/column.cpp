@@ -15,13 +15,18 @@ namespace Varisift {
 
 namespace {
 
-// Reads of one strand count with their strongest agreeing value; values of
-// opposite sign, or a zero, add up.
-float Combine(float accumulated, float value) {
-  if (accumulated > 0.0f && value > 0.0f) return accumulated > value ? accumulated : value;
-  if (accumulated < 0.0f && value < 0.0f) return accumulated < value ? accumulated : value;
-  return accumulated + value;
-}
+// The log-odds of one strand's reads: the largest positive value plus the
+// smallest negative one (each 0 when there is none), so that the reads count
+// with their strongest value of each sign, in whatever order they come.
+struct StrandEvidence {
+  float largest = 0.0f;
+  float smallest = 0.0f;
+  void Add(float value) {
+    if (value > largest) largest = value;
+    if (value < smallest) smallest = value;
+  }
+  float Total() const { return largest + smallest; }
+};
 
 // e^x in single precision; a weight too large for a float is held at the
 // largest float, so that the model's ratios stay finite.
@@ -75,8 +80,7 @@ float Source::EstimateFrequency() {
   maxHet[0] = maxHet[1] = -80.0f;
   homAllele[0] = homAllele[1] = 0;
   hetAllele[0] = hetAllele[1] = 0;
-  float hom[2] = {0.0f, 0.0f};
-  float het[2] = {0.0f, 0.0f};
+  StrandEvidence hom[2], het[2];
   for (Sequence* read : *this) {
     const int s = read->complemented ? 1 : 0;
     float hetScore = 0.0f, homScore = 0.0f;
@@ -85,15 +89,15 @@ float Source::EstimateFrequency() {
       maxHom[s] = homScore;
       homAllele[s] = read->GetAlleleBase();
     }
-    hom[s] = Combine(hom[s], homScore);
+    hom[s].Add(homScore);
     if (hetScore > maxHet[s]) {
       maxHet[s] = hetScore;
       hetAllele[s] = read->GetAlleleBase();
     }
-    het[s] = Combine(het[s], hetScore);
+    het[s].Add(hetScore);
   }
-  homLogOdds = hom[0] + hom[1];
-  hetLogOdds = het[0] + het[1];
+  homLogOdds = hom[0].Total() + hom[1].Total();
+  hetLogOdds = het[0].Total() + het[1].Total();
   homWeight = Weight(homLogOdds);
   hetWeight = Weight(hetLogOdds);
   const float h = static_cast<float>(0.0025 * homWeight);

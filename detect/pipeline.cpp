@@ -166,8 +166,10 @@ void Contig::FindSnps(const Parameters& settings) {
     meter.Step(nullptr);
     read->Load(this, settings.qualityLimit, settings.windowLength);
   }
+  // Every column with a base is rebuilt, also one that the ACE consensus
+  // holds as 'N' (an ambiguity code such as R at a heterozygous column).
   for (long c = 0; c < paddedLength; ++c) {
-    if (consensus.IsValidBase(c)) core.RebuildColumn(c);
+    if (consensus.IsBase(c)) core.RebuildColumn(c);
   }
   if (indelSearch && reads > 0) {
     IndelDetector detector(settings.showIndelData, settings.repeatMinCopies);

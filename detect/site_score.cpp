@@ -36,8 +36,10 @@ void Sequence::ScoreSite(long column) {
   if (!valid) return;
   hetScore = -6.0f;
   homScore = -6.0f;
-  // No read of the strand had a clean, consensus-agreeing base here: no evidence.
-  if (primaryMeans == nullptr || CleanStrandBases(column) == 0.0) return;
+  // A read the trace analysis never saw gives no evidence.  Every analysed
+  // read is scored, also where no other read of its strand is clean: its
+  // signals then carry no column term (Normalize).
+  if (primaryMeans == nullptr) return;
 
   const long i = GetUnpaddedIndex(column);
   if (i < 1 || i > unpaddedLength) return;

@@ -258,24 +258,23 @@ void Sequence::AnalyzeTrace() {
   }
 }
 
-double Sequence::CleanStrandBases(long column) const {
-  return contig->traceStats[kCounts + (complemented ? 2 : 0)].at(contig->ColumnSlot(column));
-}
-
 void Sequence::Normalize() {
   if (!valid) return;
   const bool reverse = complemented;
   std::vector<double>* stats = contig->traceStats;
   primaryMeans = &stats[kMeans + (reverse ? 2 : 0)];
   secondaryMeans = &stats[kMeans + (reverse ? 3 : 1)];
+  const std::vector<double>& cleanBases = stats[kCounts + (reverse ? 2 : 0)];
   const long length = unpaddedLength;
 
-  // 1. Column means of the read's strand, where at least one of its reads
-  // had a clean, consensus-agreeing base (a mean of exactly 0.0 is no sign
-  // of none: noise-free synthetic reads give it).
+  // 1. Column means of the read's strand, where at least two of its reads
+  // had a clean, consensus-agreeing base.  The count decides, not the mean
+  // (noise-free synthetic reads give a mean of exactly 0.0); one clean read
+  // is no column average: its own signal would cancel itself out.  Without
+  // a column term the signals stand as the read's own analysis left them.
   for (long c = firstColumn; c < endColumn; ++c) {
     if (!IsCoveredBase(c)) continue;
-    if (CleanStrandBases(c) == 0.0) continue;
+    if (cleanBases.at(contig->ColumnSlot(c)) < 2.0) continue;
     const double primaryMean = primaryMeans->at(contig->ColumnSlot(c));
     const long i = cursorIndex;
     primarySignal[i] = static_cast<float>(primarySignal[i] - primaryMean);

@@ -230,9 +230,6 @@ class Sequence {
   void AnalyzeTrace();
   // Subtracts the column means and sets the local signal scales.
   void Normalize();
-  // The number of clean, consensus-agreeing bases of the read's strand at
-  // the column, as the trace analysis of the contig's reads counted them.
-  double CleanStrandBases(long column) const;
   // The read's heterozygous and homozygous log-odds at the column.
   void ScoreSite(long column);
 

@@ -2,7 +2,10 @@
 // set directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "detect/column.h"
 #include "detect_support.h"
@@ -59,27 +62,40 @@ TEST(ColumnScore, SingleHeterozygousReadAndBothStrands) {
 }
 
 TEST(ColumnScore, StrandCombination) {
+  // One individual's reads: per strand the largest positive value plus the
+  // smallest negative one, in every order of the reads; the strands add up.
   struct Case {
-    float first, second;
-    bool sameStrand;
+    std::vector<float> values;
+    std::vector<bool> reverse;
     float expected;
   } cases[] = {
-      {3.0f, 5.0f, true, 5.0f},   // one strand: the strongest agreeing value
-      {3.0f, 5.0f, false, 8.0f},  // two strands add up
-      {3.0f, -2.0f, true, 1.0f},  // opposite signs add up
-      {-3.0f, -5.0f, true, -5.0f},
+      {{3.0f, 5.0f}, {false, false}, 5.0f},  // one strand: the strongest agreeing value
+      {{3.0f, 5.0f}, {false, true}, 8.0f},   // two strands add up
+      {{3.0f, -2.0f}, {false, false}, 1.0f}, // opposite signs add up
+      {{-3.0f, -5.0f}, {false, false}, -5.0f},
+      {{3.0f, -2.0f, 5.0f}, {false, false, false}, 3.0f},
+      {{4.0f, -1.0f, -3.0f, 2.0f}, {false, false, false, false}, 1.0f},
+      {{3.0f, -2.0f, 5.0f, 0.0f}, {false, false, true, true}, 6.0f},
   };
   for (const Case& c : cases) {
-    MiniContig m("ACGT");
-    m.settings.sourceIdLength = '_';
-    m.settings.sourceIdStart = -1;
-    Column& column = m.contig.column;
-    column.SetParameters(m.settings);
-    column.AddSequence(ScoredRead(m, "s_x_1", false, -6.0f, c.first, 'G', 'N'));
-    column.AddSequence(ScoredRead(m, "s_x_2", !c.sameStrand, -6.0f, c.second, 'G', 'N'));
-    ASSERT_EQ(column.size(), 1u);
-    column.front()->EstimateFrequency();
-    EXPECT_FLOAT_EQ(column.front()->homLogOdds, c.expected) << c.first << " " << c.second;
+    std::vector<size_t> order(c.values.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    do {
+      MiniContig m("ACGT");
+      m.settings.sourceIdLength = '_';
+      m.settings.sourceIdStart = -1;
+      Column& column = m.contig.column;
+      column.SetParameters(m.settings);
+      std::string shown;
+      for (size_t k : order) {
+        column.AddSequence(
+            ScoredRead(m, "s_x_" + std::to_string(k), c.reverse[k], -6.0f, c.values[k], 'G', 'N'));
+        shown += std::to_string(c.values[k]) + (c.reverse[k] ? "R " : "F ");
+      }
+      ASSERT_EQ(column.size(), 1u);
+      column.front()->EstimateFrequency();
+      EXPECT_FLOAT_EQ(column.front()->homLogOdds, c.expected) << shown;
+    } while (std::next_permutation(order.begin(), order.end()));
   }
 }
 

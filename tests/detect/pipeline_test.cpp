@@ -34,9 +34,10 @@ std::string PolySites(const std::string& report, const std::string& contig = "ct
 }
 
 // "read=b1b2" for every GENOTYPE (or COLUMNGENOTYPE) line at a position.
-std::string Genotypes(const std::string& report, const std::string& position, const std::string& block = "GENOTYPE") {
+std::string Genotypes(const std::string& report, const std::string& position, const std::string& block = "GENOTYPE",
+                      const std::string& contig = "ctg1") {
   std::string out;
-  for (const std::string& line : Block(report, "ctg1", block)) {
+  for (const std::string& line : Block(report, contig, block)) {
     const std::vector<std::string> w = Words(line);
     if (w.size() >= 5 && w[0] == position) out += w[2] + "=" + w[3] + w[4] + " ";
   }
@@ -329,14 +330,154 @@ TEST(Pipeline, NoiseFreeReadsOfFauxtraceGiveTheirSite) {
   }
 }
 
+// Projects whose truth is known: one 300-column consensus, individuals with
+// planted variants.
+const std::string kProbeHead =
+    "seed 11\nproject probe\ncontig ctgA\n"
+    "consensus GCTAAAGACAATTACATAACATACACGTCAGCACGAAACTTGTTGGCCCAGTGTGAATCG\n"
+    "consensus CTTAAGGGTTAAGTAAGTGTGATGCATACGCCTTTACTTGCTGTGTCCACCCCATCGGAC\n"
+    "consensus TGGCATTTTTATTACACTCAGAAACAGAACTCGGGTAATTTTGACAGGTCACGCAGAGGC\n"
+    "consensus GCGCCCTCCTGAAGTGCGTGGACACTCGCTATGAATCTCTGATTTACCCACTCTGCCAAA\n"
+    "consensus CTCCAGCGCGGTCAGTTCCATCACCCTAAGTAACCGAATAATGCGTTCGCTCTATTGACT\n";
+const std::string kProbeBase =
+    "individual ind1\nhet 100 A\nreads 1 1\nindividual ind2\nhom 200 A\nreads 1 1\n"
+    "individual ind3\nhet 150 G\nreads 1 1\nindividual ind4\nreads 1 1\nindividual ind5\nreads 1 1\n"
+    "individual ind6\nreads 1 1\n";
+
+// Runs varisift with -source /_ in both pipelines; the text reports, by -lomem.
+std::map<std::string, std::string> ProbeReports(const testkit::TempDir& dir) {
+  std::map<std::string, std::string> reports;
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
+    EXPECT_EQ(run.status, 0) << run.err;
+    reports[lomem] = run.out;
+  }
+  return reports;
+}
+
+TEST(Pipeline, SitesWhereAStrandHasNoCleanReadOrOne) {
+  struct Case {
+    const char* what;
+    std::string individuals;
+    std::string sites;
+  } cases[] = {
+      {"one het, one hom, one weak het: the yardstick", kProbeBase, "100:AG 150:CG 200:AG "},
+      // Every read of a strand carries the variant: no read of it is clean.
+      {"two individuals het at 100",
+       "individual ind1\nreads 1 1\nhet 100 A\nindividual ind2\nreads 1 1\nhet 100 A\nhom 200 A\n",
+       "100:AG 200:AG "},
+      {"six individuals het at 100",
+       "individual ind1\nhet 100 A\nindividual ind2\nhet 100 A\nindividual ind3\nhet 100 A\n"
+       "individual ind4\nhet 100 A\nindividual ind5\nhet 100 A\nindividual ind6\nhet 100 A\n",
+       "100:AG "},
+      {"one individual, three reads a strand", "individual ind1\nreads 3 3\nhet 100 A\n", "100:AG "},
+      {"the carrier owns the only reverse read",
+       "individual ind1\nreads 1 1\nhet 100 A\nhom 200 A\nindividual ind2\nreads 1 0\nindividual ind3\nreads 1 0\n"
+       "individual ind4\nreads 1 0\nindividual ind5\nreads 1 0\nindividual ind6\nreads 1 0\n",
+       "100:AG 200:AG "},
+      // One read a strand: the only clean read of a strand is no column average.
+      {"one individual, one read a strand", "individual ind1\nreads 1 1\nhet 100 A 0.4\nhet 150 G 0.3\n",
+       "100:AG 150:CG "},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    MakeProject(dir, kProbeHead + c.individuals);
+    for (const auto& report : ProbeReports(dir)) {
+      EXPECT_EQ(PolySites(report.second, "ctgA"), c.sites) << c.what << ", -lomem " << report.first;
+    }
+  }
+  // The genotypes of a carrier with three reads on each strand, and of one
+  // whose only reverse read is the only one there.
+  testkit::TempDir three;
+  MakeProject(three, kProbeHead + "individual ind1\nreads 3 3\nhet 100 A\n");
+  for (const auto& report : ProbeReports(three)) {
+    EXPECT_EQ(Genotypes(report.second, "100", "GENOTYPE", "ctgA"),
+              "ctgA_ind1_1_F=AG ctgA_ind1_2_F=AG ctgA_ind1_3_F=AG ctgA_ind1_4_R=AG ctgA_ind1_5_R=AG ctgA_ind1_6_R=AG ")
+        << report.first;
+  }
+}
+
+TEST(Pipeline, TheOrderOfTheReadsLeavesTheScore) {
+  // Three forward reads of one individual with values of both signs at 100:
+  // the third read's secondary peak there is made a clean G.
+  testkit::TempDir dir;
+  MakeProject(dir, kProbeHead +
+                       "individual ind1\nreads 3 1\nhet 100 A\nindividual ind2\nindividual ind3\n"
+                       "individual ind4\nindividual ind5\nindividual ind6\n");
+  const std::string poly = dir / "project/poly_dir/ctgA_ind1_2_F.poly";
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(testkit::ReadFile(poly));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_GT(lines.size(), 100u);
+  const std::vector<std::string> base100 = Words(lines[100]);  // the header line comes first
+  ASSERT_EQ(base100.size(), 12u);
+  lines[100] = "G " + base100[1] + " 197000 0 N 0 0 0 100 100 19700 100";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  testkit::WriteFile(poly, text);
+  const std::map<std::string, std::string> listed = ProbeReports(dir);
+
+  // The same ACE file with the reads ctgA_ind1_2_F and ctgA_ind1_3_F (their
+  // AF lines and RD blocks) in each other's place.
+  const std::string acePath = dir / "project/edit_dir/probe.ace.1";
+  std::string ace = testkit::ReadFile(acePath);
+  auto swap = [&ace](const std::string& a, const std::string& b, const std::string& end) {
+    const size_t atA = ace.find(a), atB = ace.find(b);
+    ASSERT_NE(atA, std::string::npos);
+    ASSERT_NE(atB, std::string::npos);
+    ASSERT_LT(atA, atB);
+    const size_t endA = ace.find(end, atA + 1), endB = ace.find(end, atB + 1);
+    ASSERT_EQ(endA, atB);
+    const std::string first = ace.substr(atA, endA - atA), second = ace.substr(atB, endB - atB);
+    ace.replace(atA, endB - atA, second + first);
+  };
+  swap("AF ctgA_ind1_2_F ", "AF ctgA_ind1_3_F ", "AF ");
+  swap("\nRD ctgA_ind1_2_F ", "\nRD ctgA_ind1_3_F ", "\nRD ");
+  testkit::WriteFile(acePath, ace);
+  const std::map<std::string, std::string> swapped = ProbeReports(dir);
+
+  const std::vector<std::string> site = Block(listed.at("on"), "ctgA", "POLY");
+  ASSERT_EQ(site.size(), 1u);
+  EXPECT_EQ(Words(site[0])[0], "100");
+  for (const std::map<std::string, std::string>* reports : {&listed, &swapped}) {
+    for (const auto& report : *reports) {
+      EXPECT_EQ(Block(report.second, "ctgA", "POLY"), site) << "-lomem " << report.first;
+    }
+  }
+}
+
+TEST(Pipeline, AmbiguityCodesInTheConsensusAreScoredInBothPipelines) {
+  testkit::TempDir dir;
+  MakeProject(dir, kProbeHead + kProbeBase);
+  const std::map<std::string, std::string> plain = ProbeReports(dir);
+  EXPECT_EQ(PolySites(plain.at("on"), "ctgA"), "100:AG 150:CG 200:AG ");
+  // The assembler wrote R, Y and S at columns 100, 120 and 150 (50 bases a
+  // line, no pads).
+  const std::string acePath = dir / "project/edit_dir/probe.ace.1";
+  std::string ace = testkit::ReadFile(acePath);
+  const size_t bases = ace.find('\n', ace.find("\nCO ctgA ") + 1) + 1;
+  for (const auto& code : std::vector<std::pair<long, char> >{{100, 'R'}, {120, 'Y'}, {150, 'S'}}) {
+    const long column = code.first - 1;
+    ace[bases + static_cast<size_t>(column + column / 50)] = code.second;
+  }
+  testkit::WriteFile(acePath, ace);
+  for (const auto& report : ProbeReports(dir)) {
+    for (const char* block : {"POLY", "GENOTYPE", "COVERAGE"}) {
+      EXPECT_EQ(Block(report.second, "ctgA", block), Block(plain.at(report.first), "ctgA", block))
+          << block << ", -lomem " << report.first;
+    }
+  }
+}
+
 TEST(Pipeline, RealProjectShowsTheKnownHomozygousDifference) {
   const std::string shared = testkit::SharedData();
   if (shared.empty()) GTEST_SKIP() << "shared data folder not present";
   testkit::TempDir dir;
   ASSERT_EQ(testkit::Run("/bin/cp", {"-r", shared + "/projects/achlo", dir / "project"}, dir.path()).status, 0);
-  // The assembler's consensus has an ambiguity code (R) at the column.  The
-  // streaming pipeline rebuilds such columns from the reads' calls; the
-  // in-memory pipeline leaves them 'N' and unscored.
+  // The assembler's consensus has an ambiguity code (R) at the column: both
+  // pipelines rebuild it from the reads' calls and score it.
   for (const char* lomem : {"on", "off"}) {
     const testkit::RunResult run = Varisift(dir, {"-source", "/_", "-update", "off", "-lomem", lomem});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -350,12 +491,8 @@ TEST(Pipeline, RealProjectShowsTheKnownHomozygousDifference) {
       const std::vector<std::string> w = Words(line);
       if (w.size() >= 5) genotypes += w[2].substr(5, 11) + "=" + w[3] + w[4] + " ";
     }
-    if (std::string(lomem) == "on") {
-      EXPECT_EQ(sites, "392:AG ");
-      EXPECT_EQ(genotypes, "RBNII396-13=GG RBNII396-13=GG RBNII397-13=AA RBNII397-13=AA ");
-    } else {
-      EXPECT_EQ(sites, "");
-    }
+    EXPECT_EQ(sites, "392:AG ") << lomem;
+    EXPECT_EQ(genotypes, "RBNII396-13=GG RBNII396-13=GG RBNII397-13=AA RBNII397-13=AA ") << lomem;
   }
 }
 

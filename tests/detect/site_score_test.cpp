@@ -67,11 +67,12 @@ TEST(SiteScore, RulesWithoutTraceFeatures) {
   differ->ScoreSite(5);
   EXPECT_EQ(differ->hetScore, 2.4816334f);
 
-  // No clean reads of the strand at the column: no evidence.
+  // Nor is a column where no read of the strand is clean (where every read
+  // of it carries the variant): the read is scored on its own signals.
   m.contig.traceStats[4][5] = 0.0;
   differ->ScoreSite(5);
-  EXPECT_EQ(differ->hetScore, -6.0f);
-  EXPECT_EQ(differ->homScore, -6.0f);
+  EXPECT_EQ(differ->hetScore, 2.4816334f);
+  EXPECT_NEAR(differ->homScore, 9.6829, 1e-4);
 
   // A read that is not valid keeps the scores of its previous column.
   differ->hetScore = 1.5f;
@@ -213,7 +214,8 @@ TEST(TraceAnalysis, CleanPrimaryMark) {
 // and base 20, never scanned, is clean); secondary peaks at bases 4k and
 // 4k + 1, rejected ones at 7 and 14; secondary amplitudes at even bases; the
 // column's primary mean 0.1 except 0 at column 8, its secondary mean 0.2;
-// two clean reads of the strand at every column but column 4, which has none.
+// two clean reads of the strand at every column but column 4, which has
+// none, and column 12, which has one.
 // Then V1 = 0.3375 (bases 4, 5, 16, 17) and V2 = 0.33666667 (12, 14, 16:
 // base 8 has a primary signal below ln 0.75).
 TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
@@ -238,6 +240,7 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
   m.contig.traceStats[9].assign(20, 0.2);
   m.contig.traceStats[4].assign(20, 2.0);
   m.contig.traceStats[4][4] = 0.0;
+  m.contig.traceStats[4][12] = 1.0;
   read->Normalize();
 
   const float primaryScale[20] = {0.36576924f, 0.37884617f, 0.39750001f, 0.38035715f, 0.39500001f,
@@ -252,9 +255,9 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
     EXPECT_FLOAT_EQ(read->primaryScale[i], primaryScale[i - 1]) << "base " << i;
     EXPECT_FLOAT_EQ(read->secondaryScale[i], secondaryScale[i - 1]) << "base " << i;
   }
-  // The column means come off the bases where the strand had clean reads,
-  // also where the primary mean is 0; the secondary signals only at bases
-  // with a secondary peak.
+  // The column means come off the bases where the strand had two clean
+  // reads or more, also where the primary mean is 0; the secondary signals
+  // only at bases with a secondary peak.
   struct Signals {
     long base;
     float primary, secondary, secondaryCross;
@@ -264,6 +267,7 @@ TEST(TraceAnalysis, NormalizedSignalsAndLocalScales) {
       {5, -0.5f, 0.25f, -0.5f},  // column 4: no clean read, left alone
       {6, -0.5f, 0.3f, -0.5f},
       {9, -0.1f, 0.25f, -0.5f},  // column 8: mean 0, normalised
+      {13, 0.3f, 0.65f, -0.5f},  // column 12: one clean read, left alone
       {18, 0.7f, 0.9f, -0.5f},
       {20, 1.0f, 1.0f, -0.5f},   // outside the clip range
   };
