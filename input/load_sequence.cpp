@@ -67,6 +67,7 @@ class PhdTextCapture {
                           static_cast<long long>(read_.phdText.size()) == reader_.Size();
     if (complete) {
       reader_.capture = nullptr;
+      read_.phdStatus = reader_.opened;
     } else {
       Drop();
     }

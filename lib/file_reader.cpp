@@ -66,10 +66,12 @@ bool FileReader::Open(const Str& path) {
   if (!stream.is_open()) {
     stream.clear();
     fileSize = -1;
+    opened = FileStatus();
     return false;
   }
   struct stat info;
   bool known = ::stat(path.data, &info) == 0;
+  opened = known ? FileStatus::Of(info) : FileStatus();
   if (known && S_ISDIR(info.st_mode)) {  // opens, but holds nothing to read
     stream.close();
     stream.clear();

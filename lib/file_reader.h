@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/file_status.h"
 #include "lib/str.h"
 
 namespace Varisift {
@@ -36,6 +37,7 @@ class FileReader {
   bool endOfInput;                // the last block read came back short
   bool altered;                   // ReadNonBlankText wrote into the block held
   std::string* capture;           // when set, every block read is appended to it
+  FileStatus opened;              // the file as it was when opened (unknown when not)
 
   FileReader();  // 1024-byte blocks, no file open
   ~FileReader();

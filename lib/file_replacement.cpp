@@ -63,8 +63,10 @@ FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
   struct stat original;
   bool exists = true;
   if (kind_ == ExistingFile) {
-    // A project file that is gone is not brought back under its name.
-    if (stat(target_.c_str(), &original) != 0) return Backup;
+    // A project file that is gone is not brought back under its name, nor
+    // one replaced by a file the rewrite did not read.
+    if (stat(target_.c_str(), &original) != 0) return Gone;
+    if (read_.known && !read_.SameAs(FileStatus::Of(original))) return Changed;
   } else if (lstat(target_.c_str(), &original) != 0) {
     if (errno != ENOENT) return Rename;
     exists = false;

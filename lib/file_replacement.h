@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/file_status.h"
 #include "lib/temp_file.h"
 
 namespace Varisift {
@@ -36,7 +37,9 @@ class FileReplacement {
     NoFailure,   // committed
     Backup,      // the original could not be linked to its ".bak" name
     SecondName,  // the original could not be kept under a second name
-    Rename       // the temporary file could not be renamed over the original
+    Rename,      // the temporary file could not be renamed over the original
+    Gone,        // the original is gone
+    Changed      // the original is no longer the file the rewrite read
   };
 
   // What may stand under the target's name.
@@ -66,6 +69,9 @@ class FileReplacement {
   // The permission bits of the new file in place of those of the file it
   // replaces; called before Create.
   void SetMode(int mode) { mode_ = mode; }
+  // The original as the rewrite read it: the commit refuses to replace a
+  // file that has changed since (another program saved it meanwhile).
+  void ReadFrom(const FileStatus& original) { read_ = original; }
 
   // Puts this replacement alone in place: CommitAll of a set of one.
   // Returns the step that failed; on failure the original is unchanged and
@@ -91,6 +97,7 @@ class FileReplacement {
   std::string stem_;    // base name of the temporary file
   Target_t kind_;
   int mode_ = -1;       // the new file's permission bits; -1: the original's
+  FileStatus read_;     // the original as its rewrite read it, when known
   TempFile temp_;       // the new text, removed unless committed
   bool keepBackup_ = false;
   std::string OldPath() const { return temp_.Path() + ".old"; }

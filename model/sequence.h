@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/file_status.h"
 #include "lib/offset_vec.h"
 #include "lib/str.h"
 
@@ -79,6 +80,7 @@ class Sequence {
   Str phdFileName;               // PHD file name from the DS line (in the PHD directory)
   std::string phdText;           // the PHD file's bytes as read at load, kept for its rewrite
                                  // while -update is on and the read is held; else empty
+  FileStatus phdStatus;          // the PHD file as it was when phdText was read
   long unpaddedLength;           // L
   long paddedLength;             // P
   std::vector<long> paddedToUnpadded;  // P entries by padded index (contig order)

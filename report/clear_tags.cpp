@@ -62,6 +62,7 @@ void ClearPhdFile(Files& files, const std::string& name) {
     throw 1;
   }
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path, files.TempStem()));
+  replacement->ReadFrom(FileStatus::Of(path.c_str()));
   replacement->SetMode(kCleanedMode);
   DescriptorStream out;
   if (replacement->Create()) out.Attach(replacement->TakeDescriptor());
@@ -92,6 +93,7 @@ void Files::ClearTags() {
   }
   std::vector<std::string> phdNames;  // in the order of the DS lines, repeats kept
   std::unique_ptr<FileReplacement> ace(new FileReplacement(aceFile, TempStem()));
+  ace->ReadFrom(reader.opened);
   ace->SetMode(kCleanedMode);
   if (!ace->Create() || !tempWriter.Attach(ace->TakeDescriptor())) {
     if (tempWriter.stream.is_open()) tempWriter.Close();

@@ -53,15 +53,19 @@ void Files::CommitReplacements(CommitStyle_t style) {
   if (outcome.step != FileReplacement::NoFailure) {
     const FileReplacement& replacement = *set[outcome.failed];
     const char* const cannot = pendingReplacements[outcome.failed].cannot;
-    std::cerr << "ERROR: " << cannot;
-    if (style == CleanedCopies) {
-      std::cerr << " rename file " << replacement.TargetPath();
+    std::cerr << "ERROR: ";
+    if (outcome.step == FileReplacement::Gone) {
+      std::cerr << "the file " << replacement.TargetPath() << " is gone";
+    } else if (outcome.step == FileReplacement::Changed) {
+      std::cerr << "the file " << replacement.TargetPath() << " was changed while the run worked: it is kept as it is";
+    } else if (style == CleanedCopies) {
+      std::cerr << cannot << " rename file " << replacement.TargetPath();
     } else if (outcome.step == FileReplacement::Backup) {
-      std::cerr << " rename " << replacement.TargetPath() << " to " << replacement.BackupPath();
+      std::cerr << cannot << " rename " << replacement.TargetPath() << " to " << replacement.BackupPath();
     } else if (outcome.step == FileReplacement::SecondName) {
-      std::cerr << " rename " << replacement.TargetPath() << " to a second name";
+      std::cerr << cannot << " rename " << replacement.TargetPath() << " to a second name";
     } else {
-      std::cerr << " rename file " << temps[outcome.failed] << " to " << replacement.TargetPath();
+      std::cerr << cannot << " rename file " << temps[outcome.failed] << " to " << replacement.TargetPath();
     }
     std::cerr << '\n';
     for (const CommitOutcome::Unrestored& lost : outcome.notRestored) {

@@ -320,15 +320,18 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   text.swap(read.phdText);
   TextBuffer held(text);
   std::ifstream file;
+  FileStatus original = read.phdStatus;
   if (text.empty()) {
     file.open(path.data, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
       std::cerr << "Could not open file `" << path << "' for reading" << std::endl;
       throw std::exception();
     }
+    original = FileStatus::Of(path.data);
   }
   std::istream in(text.empty() ? static_cast<std::streambuf*>(file.rdbuf()) : &held);
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path.data, TempStem()));
+  replacement->ReadFrom(original);
   DescriptorStream out;
   if (replacement->Create()) out.Attach(replacement->TakeDescriptor());
   if (!out.is_open()) {

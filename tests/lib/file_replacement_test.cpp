@@ -1,12 +1,14 @@
 #include "lib/file_replacement.h"
 #include "lib/temp_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,7 +127,7 @@ TEST(FileReplacement, UncommittedOrFailedReplacementLeavesOriginalAlone) {
   // The target vanished before the commit: nothing is renamed into its place.
   FileReplacement r(dir / "missing.ace", "temp");
   ASSERT_TRUE(r.Create());
-  EXPECT_EQ(r.Commit(false), FileReplacement::Backup);
+  EXPECT_EQ(r.Commit(false), FileReplacement::Gone);
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"x.ace"});
 
   // No directory to create the temporary file in.
@@ -293,6 +295,40 @@ TEST(CommitAll, AStepThatFailsBeforeTheRenamesChangesNothing) {
   EXPECT_EQ(outcome.step, FileReplacement::Rename);
   EXPECT_EQ(outcome.failed, 1u);
   EXPECT_EQ(Entries(dir.path()), before);
+}
+
+// A project file saved by another program after its rewrite read it
+// (another file under its name, more text, or only a later modification
+// time) is never replaced: the whole commit is refused and every file
+// stays as it is, the saved one included.
+TEST(CommitAll, AFileChangedSinceItsRewriteReadItRefusesTheCommit) {
+  const std::vector<std::function<void(const std::string&)>> saves = {
+      [](const std::string& path) {
+        Fill(path + ".saved", "saved\n");
+        ASSERT_EQ(rename((path + ".saved").c_str(), path.c_str()), 0);
+      },
+      [](const std::string& path) { std::ofstream(path, std::ios::app) << "more\n"; },
+      [](const std::string& path) {
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {status.st_mtim.tv_sec, (status.st_mtim.tv_nsec + 1) % 1000000000}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      }};
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    testkit::TempDir dir;
+    Fill(dir / "a.phd.1", "old a\n");
+    Fill(dir / "b.phd.1", "old b\n");
+    Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}, {"b.phd.1", FileReplacement::ExistingFile}});
+    for (const auto& r : s.owned) r->ReadFrom(Varisift::FileStatus::Of(r->TargetPath().c_str()));
+    saves[i](dir / "b.phd.1");
+    const std::map<std::string, std::string> saved = {{"a.phd.1", "old a\n"},
+                                                      {"b.phd.1", testkit::ReadFile(dir / "b.phd.1")}};
+    const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, true);
+    EXPECT_EQ(outcome.step, FileReplacement::Changed) << i;
+    EXPECT_EQ(outcome.failed, 1u) << i;
+    EXPECT_EQ(Entries(dir.path()), saved) << i;
+  }
 }
 
 // The renames hold the stop signals back only while they run.

@@ -2,7 +2,9 @@
 // fixture generator and into a copy of a real project: what changes, what
 // stays byte for byte, backups, updating off, write failures, and an
 // independent reader (Biopython) reading the rewritten files.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/demo_contig.h"
@@ -422,6 +425,59 @@ TEST(TagsProject, ARenameThatFailsAtTheEndLeavesEveryFileAsItWas) {
     EXPECT_EQ(run.err.find("Indel navigator file written"), std::string::npos) << run.err;
     // No new file, no backup, no temporary file, no navigation file.
     EXPECT_TRUE(Snapshot(project) == original) << indel;
+  }
+}
+
+// A PHD file that another program saves or removes while the run works
+// (here while the run waits for the POLY file of a read of the second
+// contig, a FIFO that the test writes once it has changed the file) is
+// neither overwritten by the rewrite of the text the run read nor brought
+// back: the run ends with status 1 naming the file, and every file is as it
+// was, the saved one as saved.
+TEST(TagsProject, AFileSavedOrRemovedWhileTheRunWorksIsKeptAsItIsAndNothingIsPutInPlace) {
+  for (const bool remove : {false, true}) {
+    testkit::TempDir dir;
+    const std::string project = MakeProject(dir, kTwoContigs);
+    const std::string poly = project + "/poly_dir/ctg2_d_2_R.poly";
+    const std::string changed = project + "/phd_dir/ctg1_a_1_F.phd.1";
+    auto expected = Snapshot(project);
+    const std::string polyText = testkit::ReadFile(poly);
+    ASSERT_EQ(unlink(poly.c_str()), 0);
+    ASSERT_EQ(mkfifo(poly.c_str(), 0644), 0);
+    testkit::RunResult run;
+    std::thread running([&] { run = Varisift(project, {"-source", "/_", "-keep"}); });
+    int writer = -1;  // opens once the run has opened the FIFO
+    for (int wait = 0; wait < 20000 && writer < 0; ++wait) {
+      writer = open(poly.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer < 0) usleep(1000);
+    }
+    if (writer < 0) {
+      running.join();
+      FAIL() << "the run never read " << poly << ": " << run.err;
+    }
+    fcntl(writer, F_SETFL, 0);
+    std::string text = expected.at("phd_dir/ctg1_a_1_F.phd.1");
+    text.insert(text.find("END_DNA\n") + 8, "\nBEGIN_TAG\nTYPE: comment\nSOURCE: viewer\nEND_TAG\n");
+    if (remove) {
+      ASSERT_EQ(unlink(changed.c_str()), 0);
+      expected.erase("phd_dir/ctg1_a_1_F.phd.1");
+    } else {
+      testkit::WriteFile(changed + ".saved", text);
+      ASSERT_EQ(rename((changed + ".saved").c_str(), changed.c_str()), 0);
+      expected["phd_dir/ctg1_a_1_F.phd.1"] = text;
+    }
+    EXPECT_EQ(write(writer, polyText.data(), polyText.size()), static_cast<ssize_t>(polyText.size()));
+    close(writer);
+    running.join();
+    EXPECT_EQ(run.status, 1);
+    const std::string refused =
+        "ERROR: the file " + changed + (remove ? " is gone" : " was changed while the run worked: it is kept as it is") +
+        "\nERROR: none of the run's 9 rewritten files was put in place\n";
+    EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Updated the PHD files."), std::string::npos) << run.err;
+    ASSERT_EQ(unlink(poly.c_str()), 0);
+    testkit::WriteFile(poly, polyText);
+    EXPECT_TRUE(Snapshot(project) == expected) << remove;  // no backup, no temporary file
   }
 }
 
