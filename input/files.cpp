@@ -129,18 +129,21 @@ bool IsLinkedFrom(const struct stat& file, const std::string& dir) {
   return false;
 }
 
+// A path with its directory's links resolved, its last name as it is; ""
+// when the directory cannot be resolved (or the path has none).
+std::string ResolvedName(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  const std::string dir = ResolvedDirectory(path.substr(0, slash + 1));
+  return dir.empty() ? std::string() : (dir == "/" ? dir : dir + '/') + path.substr(slash + 1);
+}
+
 // Whether two paths name one file, existing or still to be made: one
 // existing file, or the same name in the same directory (links resolved).
 bool SameTarget(const std::string& a, const std::string& b) {
   if (a == b || SameFile(a, b)) return true;
-  auto resolved = [](const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    const std::string dir = ResolvedDirectory(path.substr(0, slash + 1));
-    return dir.empty() ? std::string() : dir + '/' + path.substr(slash + 1);
-  };
-  const std::string first = resolved(a);
-  return !first.empty() && first == resolved(b);
+  const std::string first = ResolvedName(a);
+  return !first.empty() && first == ResolvedName(b);
 }
 
 // Whether the file at `path` could be read as one of the project's files of
@@ -182,29 +185,48 @@ Files::Files()
   reader.SetBufferSize(kBufferSize);
 }
 
+const char* Files::BackupKind(const std::string& path) const {
+  const Parameters* settings = parameters;
+  if (settings == nullptr || !settings->keepBackups || !updateFiles || settings->clearTags) return nullptr;
+  const std::string name = ResolvedName(path);
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bak") != 0) return nullptr;
+  const std::string original = name.substr(0, name.size() - 4);
+  if (original == ResolvedName(aceFile)) return "the backup of the ACE file";
+  const std::string dir = ResolvedDirectory(phdDir.data);
+  struct stat file;
+  if (dir.empty() || DirectoryOf(original) != (dir == "/" ? dir : dir + '/') || stat(original.c_str(), &file) != 0 ||
+      !S_ISREG(file.st_mode)) {
+    return nullptr;
+  }
+  // In the edit directory only a file that the loader could read is one.
+  if (dir == ResolvedDirectory(aceDir) && !ReadableAsProjectFile(original, true)) return nullptr;
+  return "the backup of a file of the PHD directory";
+}
+
 void Files::RefuseProjectFile(const std::string& path, const char* what) const {
+  const char* kind = BackupKind(path);
   // A new file harms nothing: only an existing one is tested.
   struct stat file;
-  if (stat(path.c_str(), &file) != 0) return;
-  const char* kind = nullptr;
-  if (SameFile(path, aceFile)) {
-    kind = "the ACE file";
-  } else {
-    const std::string at = ResolvedDirectoryOf(path);
-    const std::string editDir = ResolvedDirectory(aceDir);
-    const std::string dirs[2] = {phdDir.data, polyDir.data};
-    const char* const kinds[2] = {"a file of the PHD directory", "a file of the POLY directory"};
-    for (int i = 0; i < 2 && kind == nullptr; ++i) {
-      const std::string dir = ResolvedDirectory(dirs[i]);
-      if ((at.empty() || at != dir) && !IsLinkedFrom(file, dirs[i])) continue;
-      // A directory that is the edit directory too holds the report and
-      // navigation files of earlier runs beside the project's files: there
-      // only a file that the loader could read is one of them.
-      if (!dir.empty() && dir == editDir && !ReadableAsProjectFile(path, i == 0)) continue;
-      kind = kinds[i];
-    }
-  }
+  if (kind == nullptr && stat(path.c_str(), &file) == 0) kind = ProjectFileKind(path, file);
   if (kind != nullptr) throw std::runtime_error(std::string("cannot write ") + what + " to `" + path + "': it is " + kind);
+}
+
+const char* Files::ProjectFileKind(const std::string& path, const struct stat& file) const {
+  if (SameFile(path, aceFile)) return "the ACE file";
+  const std::string at = ResolvedDirectoryOf(path);
+  const std::string editDir = ResolvedDirectory(aceDir);
+  const std::string dirs[2] = {phdDir.data, polyDir.data};
+  const char* const kinds[2] = {"a file of the PHD directory", "a file of the POLY directory"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string dir = ResolvedDirectory(dirs[i]);
+    if ((at.empty() || at != dir) && !IsLinkedFrom(file, dirs[i])) continue;
+    // A directory that is the edit directory too holds the report and
+    // navigation files of earlier runs beside the project's files: there
+    // only a file that the loader could read is one of them.
+    if (!dir.empty() && dir == editDir && !ReadableAsProjectFile(path, i == 0)) continue;
+    return kinds[i];
+  }
+  return nullptr;
 }
 
 bool Files::OpenOutputFile(DescriptorStream& stream, const std::string& path,

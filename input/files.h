@@ -54,7 +54,15 @@ class Files {
   // file, or any existing file of the PHD or POLY directory (also through
   // a symbolic or hard link).  Throws a runtime error whose text names `what` (such as
   // "the report"), the path and the file it is.
+  // With -keep it also refuses the ".bak" name the run gives a project file
+  // it rewrites (the ACE file, a file of the PHD directory), whether or not
+  // that name exists yet: the report would replace the backup just made.
   void RefuseProjectFile(const std::string& path, const char* what) const;
+  // The kind of project file an existing file (`file` its status) is ("the
+  // ACE file", "a file of the PHD directory", ...), or null.
+  const char* ProjectFileKind(const std::string& path, const struct stat& file) const;
+  // That ".bak" name's kind ("the backup of the ACE file", ...), or null.
+  const char* BackupKind(const std::string& path) const;
 
   // Opens a report or navigation file for writing: a name that is the
   // program's standard output or error is written through that descriptor;

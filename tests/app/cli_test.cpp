@@ -333,6 +333,36 @@ TEST(ReportDestination, NoProjectFileIsEverEmptied) {
                        kBanner + "Writing output to file " + p.root + "/phd_dir/new.txt\n\n");
 }
 
+// With -keep the report never takes the ".bak" name of a file the run
+// rewrites, whether an earlier run left that backup or not (named through
+// a link to its directory too); without backups the name is free.
+TEST(ReportDestination, WithKeepTheBackupNameOfAProjectFileIsRefused) {
+  Project p;
+  const std::string phd = p.root + "/phd_dir/r.phd.1";
+  testkit::WriteFile(phd, "BEGIN_SEQUENCE r\nBEGIN_DNA\nEND_DNA\nEND_SEQUENCE\n");
+  testkit::WriteFile(Edit(p) + "proj.ace.bak", "an earlier backup\n");
+  ASSERT_EQ(symlink((p.root + "/phd_dir").c_str(), (p.tmp / "phd").c_str()), 0);
+  const std::string ace = "': it is the backup of the ACE file\n";
+  const std::string ofPhd = "': it is the backup of a file of the PHD directory\n";
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"edit_dir/proj.ace.bak", p.root + "/edit_dir/proj.ace.bak" + ace},
+      {phd + ".bak", phd + ".bak" + ofPhd},
+      {p.tmp / "phd/r.phd.1.bak", p.tmp / "phd/r.phd.1.bak" + ofPhd}};
+  for (const auto& name : refused) {
+    const testkit::RunResult r = p.Run({"-keep", "-output", name.first});
+    EXPECT_EQ(r.status, 1) << name.first;
+    EXPECT_EQ(r.err, kBanner + "ERROR: cannot write the report to `" + name.second + kTerminating) << name.first;
+  }
+  EXPECT_EQ(testkit::ReadFile(Edit(p) + "proj.ace.bak"), "an earlier backup\n");
+  EXPECT_EQ(testkit::ListDir(p.root + "/phd_dir"), std::vector<std::string>{"r.phd.1"});
+  for (const Args& args : {Args{"-output", "edit_dir/proj.ace.bak"}, Args{"-keep", "-update", "off", "-output",
+                                                                           phd + ".bak"}}) {
+    ExpectFrontEndPassed(p.Run(args), kBanner + "Writing output to file " +
+                                          (args.size() == 2 ? p.root + "/edit_dir/proj.ace.bak" : phd + ".bak") + "\n\n",
+                         Join(args));
+  }
+}
+
 // A project kept in one directory (set so in the run-control file): the
 // report and navigation files of an earlier run are rewritten, its PHD and
 // POLY files are still refused.
