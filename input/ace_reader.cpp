@@ -1,5 +1,7 @@
 #include "input/ace_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -73,45 +75,110 @@ bool ParseLong(const std::string& word, long& value) {
   return true;
 }
 
-// Follows an ACE file from its first line to its end and tells whether the
-// file holds all that its AS, CO and RD lines announce.  A file cut short
-// ends before the last contig its AS line counts, among the reads its last
-// CO line counts, or inside the bases of its last read (fewer than its RD
-// line counts); it is refused rather than read as a smaller project.  A
-// count that is missing or not a number is not checked.  Every line whose
-// first word is "CO" or "RD" counts, as for the index and contig passes; a
-// read's bases are the words of the lines after its RD line, up to its QA
-// line (or the next record), as for the loader.
+// Follows an ACE file line by line through the index pass and tells whether
+// the file holds all that it announces: a file cut short is refused rather
+// than read as a smaller project.  A file is cut short when it ends
+//  - inside its AS line, before its two counts, or before the last contig
+//    its AS line counts;
+//  - inside its last CO line, before the count of the contig's reads, or
+//    among the reads that line counts;
+//  - inside its last RD line, before the count of the read's bases, or
+//    inside the read's bases (fewer than its RD line counts);
+//  - inside a block that a line such as "CT{", "RT{" or "WA{" opens (two
+//    letters and "{"), or inside the block's comment.
+// The AS line must give two counts wherever the file ends.  Other counts that
+// are missing or not numbers are not checked.  A read's bases are the words
+// of the lines after its RD line up to its QA line (or the next CO or RD
+// line), as for the loader.
+//
+// The lines of a block are passed over, whatever their first word (a tag's
+// comment may begin with "CO" or "RD").  A block holds the line after its
+// opening one (its header), then a comment from a "COMMENT{" line to a "C}"
+// line, or further lines (as an assembler's notes have them), and ends with
+// a "}" line.  A block without its "}" ends at the first line after its
+// comment (as the ACE reader and the tag copy end it), or else at a blank
+// line or where a new block opens.
 class AceEndCheck {
  public:
+  explicit AceEndCheck(const std::string& path) : path_(path) {}
+
   void Line(const std::string& line) {
     ++lines_;
     const std::size_t n = line.size();
     std::size_t at = 0;
     while (at < n && IsSpace(line[at])) ++at;
-    if (at == n) return;
+    if (at == n) {
+      // A blank line ends a block that lacks its "}", but for one inside
+      // its comment or for its header.
+      if (block_ == kHeader) block_ = kAfterHeader;
+      else if (block_ != kComment) block_ = kOutside;
+      return;
+    }
     const std::size_t wordStart = at;
     while (at < n && !IsSpace(line[at])) ++at;
     const std::size_t wordLength = at - wordStart;
+    auto is = [&](const char* word, std::size_t length) {
+      return wordLength == length && line.compare(wordStart, length, word) == 0;
+    };
+    // Two letters and "{" open a block (a tag, the assembler's notes).
+    const bool opensBlock = wordLength == 3 && line[wordStart + 2] == '{';
+
+    switch (block_) {
+      case kOutside:
+        break;
+      case kHeader:  // the line after the opening one, whatever it holds
+        block_ = is("}", 1) ? kOutside : kAfterHeader;
+        return;
+      case kAfterHeader:  // a comment, the closing line, or the first of further lines
+        if (opensBlock) OpenBlock(line, wordStart);  // the block lacked its "}"
+        else block_ = is("COMMENT{", 8) ? kComment : is("}", 1) ? kOutside : kText;
+        return;
+      case kText:  // further lines of the block (as the assembler's notes hold)
+        if (is("COMMENT{", 8)) block_ = kComment;
+        else if (is("}", 1)) block_ = kOutside;
+        else if (opensBlock) OpenBlock(line, wordStart);  // the block lacked its "}"
+        return;
+      case kComment:
+        if (is("C}", 2)) block_ = kAfterComment;
+        return;
+      case kAfterComment:  // only a "}" line still belongs to the block
+        block_ = kOutside;
+        if (is("}", 1)) return;
+        break;
+    }
     if (!begun_) {
       begun_ = true;
-      if (line.compare(wordStart, wordLength, "AS") == 0) contigsGiven_ = Count(line, 1);
+      last_ = kOther;
+      if (!is("AS", 2)) return;  // the index pass refuses the file
+      last_ = kAs;
+      asLine_ = lines_;
+      contigsGiven_ = Count(line, 1);
+      asValid_ = contigsGiven_ >= 0 && Count(line, 2) >= 0;
       return;
     }
-    if (wordLength == 2 && line.compare(wordStart, 2, "CO") == 0) {
+    if (!asValid_) throw ParseError("invalid `AS' line", path_, asLine_);
+
+    if (opensBlock) {
+      OpenBlock(line, wordStart);
+      last_ = kOther;
+    } else if (is("CO", 2)) {
+      last_ = kCo;
       ++contigs_;
       contig_ = Word(line, 1);
       readsGiven_ = Count(line, 3);
       reads_ = 0;
       inBases_ = false;
-    } else if (wordLength == 2 && line.compare(wordStart, 2, "RD") == 0) {
+    } else if (is("RD", 2)) {
+      last_ = kRd;
       ++reads_;
       read_ = Word(line, 1);
       basesGiven_ = Count(line, 2);
       bases_ = 0;
       inBases_ = true;
-    } else if (inBases_) {
-      if (wordLength == 2 && line.compare(wordStart, 2, "QA") == 0) {
+    } else {
+      last_ = kOther;
+      if (!inBases_) return;
+      if (is("QA", 2)) {
         inBases_ = false;
         return;
       }
@@ -121,11 +188,21 @@ class AceEndCheck {
     }
   }
 
-  // At the end of the file: a ParseError naming `path` and the last line
+  // At the end of the file: a ParseError naming the path and the last line
   // when the file ended short of what it announced.
-  void AtEnd(const std::string& path) const {
+  void AtEnd() const {
     std::string message;
-    if (inBases_ && bases_ < basesGiven_) {
+    if (block_ != kOutside) {
+      message = std::string("unexpected EOF in ") + (block_ == kComment ? "the comment of " : "") + "the `" +
+                blockWord_ + "' block of line " + std::to_string(blockLine_);
+    } else if (last_ == kAs && !asValid_) {
+      message = "unexpected EOF in the `AS' line";
+    } else if (last_ == kCo && readsGiven_ < 0) {
+      message = "unexpected EOF in the `CO' line of contig `" + contig_ + "'";
+    } else if (last_ == kRd && basesGiven_ < 0) {
+      message = read_.empty() ? std::string("unexpected EOF in an `RD' line")
+                              : "unexpected EOF in the `RD' line of read `" + read_ + "'";
+    } else if (inBases_ && bases_ < basesGiven_) {
       message = "unexpected EOF in read `" + read_ + "' after " + std::to_string(bases_) + " of its " +
                 std::to_string(basesGiven_) + " bases";
     } else if (reads_ < readsGiven_) {
@@ -137,10 +214,18 @@ class AceEndCheck {
     } else {
       return;
     }
-    throw ParseError(message, path, lines_);
+    throw ParseError(message, path_, lines_);
   }
 
  private:
+  enum Record { kOther, kAs, kCo, kRd };  // what the last line with a word was
+  enum Block { kOutside, kHeader, kAfterHeader, kText, kComment, kAfterComment };  // where in a block
+
+  void OpenBlock(const std::string& line, std::size_t wordStart) {
+    block_ = kHeader;
+    blockWord_.assign(line, wordStart, 3);
+    blockLine_ = lines_;
+  }
   // Word `index` (from 0) of the line, or "" when the line has fewer.
   static std::string Word(const std::string& line, int index) {
     Words words(line);
@@ -149,24 +234,31 @@ class AceEndCheck {
       if (!words.Next(word)) break;
     return word;
   }
-  // The count that word `index` of the line gives; -1 (no check) when the
-  // word is missing or not a number.
+  // The count that word `index` of the line gives; -1 when the word is
+  // missing, not a number or negative.
   static long Count(const std::string& line, int index) {
     long value = -1;
-    return ParseLong(Word(line, index), value) ? value : -1;
+    return ParseLong(Word(line, index), value) && value >= 0 ? value : -1;
   }
 
+  const std::string& path_;
   long lines_ = 0;
-  bool begun_ = false;     // the first line with a word has been seen
+  bool begun_ = false;      // the first line with a word has been seen
+  Record last_ = kOther;
+  bool asValid_ = true;     // the AS line gives two counts
+  long asLine_ = 0;
   long contigsGiven_ = -1;
   long contigs_ = 0;
-  std::string contig_;     // the last contig's name
+  std::string contig_;      // the last contig's name
   long readsGiven_ = -1;
-  long reads_ = 0;         // RD lines since the last CO line
-  std::string read_;       // the last read's name
+  long reads_ = 0;          // RD lines since the last CO line
+  std::string read_;        // the last read's name
   long basesGiven_ = -1;
   long bases_ = 0;
-  bool inBases_ = false;   // after an RD line, before its QA line
+  bool inBases_ = false;    // after an RD line, before its QA line
+  Block block_ = kOutside;
+  std::string blockWord_;   // the open block's first word ("CT{")
+  long blockLine_ = 0;      // and its line
 };
 
 // A line reader over the ACE stream that counts lines and byte offsets, so
@@ -281,15 +373,16 @@ void FileTag(Contig& contig, const TagBlock& block, const Files& files) {
 
 }  // namespace
 
-void CheckAceFileEnd(const std::string& path) {
+void CheckAceFile(const std::string& path) {
+  // A directory opens as a stream but is no file: the caller's reader
+  // refuses to open it and reports it.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
   std::ifstream in(path.c_str(), std::ios::in | std::ios::binary);
   if (!in) return;
-  AceEndCheck check;
-  AceLines lines(in, 0, 0, &check);
-  std::string line;
-  while (lines.Read(line)) {
-  }
-  check.AtEnd(path);
+  std::vector<ContigSpec> contigs;
+  AceReader::TagIndex tags;
+  AceReader::IndexPass(in, path, contigs, tags);
 }
 
 void EndRunOnAceError(const ParseError& error) {
@@ -308,17 +401,21 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
     throw 1;
   }
   std::cerr << "Reading the ACE file " << path_ << std::endl;
+  tagIndex_ = false;
+  tags_ = TagIndex();
+  std::unique_ptr<std::vector<ContigSpec> > contigIndex(new std::vector<ContigSpec>);
+  IndexPass(in, path_, *contigIndex, tags_);
+  tagIndex_ = true;
+  return contigIndex.release();
+}
 
-  AceEndCheck endCheck;
+void AceReader::IndexPass(std::istream& in, const std::string& path, std::vector<ContigSpec>& contigs,
+                          TagIndex& tags) {
+  AceEndCheck endCheck(path);
   AceLines lines(in, 0, 0, &endCheck);
   std::string line;
-  ReadFirstRecord(lines, line, "AS", path_);
+  ReadFirstRecord(lines, line, "AS", path);
 
-  tagIndex_ = false;
-  tagSpans_.clear();
-  tagsByContig_.clear();
-  tagFailures_.clear();
-  std::unique_ptr<std::vector<ContigSpec> > contigIndex(new std::vector<ContigSpec>);
   // Every line whose first word is "CO" is a contig, also one inside a tag
   // block; a missing name ends the pass.
   auto takeContig = [&](std::streamoff at, const std::string& text, long lineNumber) {
@@ -329,7 +426,7 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
     if (!words.Next(entry.name)) throw ParseError("invalid `CO' line", "", 0);
     entry.offset = at;
     entry.line = lineNumber;
-    contigIndex->push_back(entry);
+    contigs.push_back(entry);
   };
   const std::function<void(std::streamoff, const std::string&)> consumed =
       [&](std::streamoff at, const std::string& text) { takeContig(at, text, lines.LineNumber()); };
@@ -346,16 +443,14 @@ std::vector<ContigSpec>* AceReader::ContigSpecs() {
     // contig's records.
     const long blockLine = lines.LineNumber();
     const BlockStatus status = ReadTagBlock(lines, line, block, consumed);
-    tagSpans_.push_back(TagBlockSpan{start, lines.Offset()});
+    tags.spans.push_back(TagBlockSpan{start, lines.Offset()});
     if (status == kBlockOk) {
-      tagsByContig_[block.contig].push_back(TagBlockAt{start, blockLine});
+      tags.byContig[block.contig].push_back(TagBlockAt{start, blockLine});
     } else {
-      tagFailures_.push_back(TagBlockFailure{start, BlockMessage(status), lines.LineNumber()});
+      tags.failures.push_back(TagBlockFailure{start, BlockMessage(status), lines.LineNumber()});
     }
   }
-  endCheck.AtEnd(path_);
-  tagIndex_ = true;
-  return contigIndex.release();
+  endCheck.AtEnd();
 }
 
 bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamoff from) {
@@ -363,19 +458,19 @@ bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamof
   // The index read the file as one run of tag blocks; it stands in for
   // reading on from `from` unless `from` lies inside one of its blocks.
   std::vector<TagBlockSpan>::const_iterator span = std::upper_bound(
-      tagSpans_.begin(), tagSpans_.end(), from,
+      tags_.spans.begin(), tags_.spans.end(), from,
       [](std::streamoff at, const TagBlockSpan& s) { return at < s.offset; });
-  if (span != tagSpans_.begin() && from < std::prev(span)->end) return false;
+  if (span != tags_.spans.begin() && from < std::prev(span)->end) return false;
 
   std::streamoff failureAt = -1;
   std::vector<TagBlockFailure>::const_iterator failure = std::lower_bound(
-      tagFailures_.begin(), tagFailures_.end(), from,
+      tags_.failures.begin(), tags_.failures.end(), from,
       [](const TagBlockFailure& f, std::streamoff at) { return f.offset < at; });
-  if (failure != tagFailures_.end()) failureAt = failure->offset;
+  if (failure != tags_.failures.end()) failureAt = failure->offset;
 
   std::map<std::string, std::vector<TagBlockAt> >::const_iterator own =
-      tagsByContig_.find(contig.consensus.name);
-  if (own != tagsByContig_.end()) {
+      tags_.byContig.find(contig.consensus.name);
+  if (own != tags_.byContig.end()) {
     std::string line;
     TagBlock block;
     for (const TagBlockAt& at : own->second) {
@@ -389,7 +484,7 @@ bool AceReader::FileIndexedTags(Contig& contig, std::ifstream& in, std::streamof
       FileTag(contig, block, files_);
     }
   }
-  if (failure != tagFailures_.end()) throw ParseError(failure->message, path_, failure->line);
+  if (failure != tags_.failures.end()) throw ParseError(failure->message, path_, failure->line);
   return true;
 }
 

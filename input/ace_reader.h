@@ -28,12 +28,12 @@ struct ContigSpec {
   long line = 0;             // 1-based line number of the CO line
 };
 
-// Reads the whole ACE file at `path` and throws ParseError (the path, the
-// last line) when the file ends short of what its AS, CO and RD lines
-// announce, as a file cut short does: the check that the index pass makes
-// as it goes, for -clear, which has no index pass.  A file that cannot be
-// opened is left to the caller to report.
-void CheckAceFileEnd(const std::string& path);
+// Makes the index pass over the ACE file at `path` and keeps nothing of it:
+// throws the ParseError (the path, the line) that the pass throws, so that
+// -clear, which has no index pass, refuses exactly the files a normal run
+// refuses (a file cut short among them), before it writes anything.  A file
+// that cannot be opened is left to the caller to report.
+void CheckAceFile(const std::string& path);
 
 // Ends the run over a syntax error of the ACE file: prints it in the words
 // every pass over the file uses, then throws 1.
@@ -45,13 +45,18 @@ class AceReader {
   AceReader(const char* aceFile, const Parameters& parameters, Files& files,
             const StringPredicate* readFilter);
 
-  // The index pass; the caller owns the result.  A file that ends short of
-  // what its AS, CO and RD lines announce is refused (ParseError).
+  // The index pass; the caller owns the result.  A file that is cut short
+  // (it ends short of what its AS, CO and RD lines announce, inside one of
+  // those lines before its counts, or inside a block such as a tag) is
+  // refused with a ParseError, as are an AS line without two counts and a
+  // CO line without a name.
   std::vector<ContigSpec>* ContigSpecs();
   // The contig pass for one contig; the caller owns the result.
   Contig* ReadContig(const ContigSpec& entry);
 
  private:
+  friend void CheckAceFile(const std::string& path);
+
   // Where the index pass found the consensus tag blocks, so that a contig
   // pass can go straight to its own tags after the contig's records instead
   // of reading the rest of the file for every contig.
@@ -68,6 +73,16 @@ class AceReader {
     std::string message;
     long line;              // the line where the block was found malformed
   };
+  struct TagIndex {
+    std::vector<TagBlockSpan> spans;                           // every block, file order
+    std::map<std::string, std::vector<TagBlockAt> > byContig;  // by the header's contig name
+    std::vector<TagBlockFailure> failures;                     // file order
+  };
+
+  // The index pass over the file open in `in` (at its start), which
+  // `path` names in messages: fills `contigs` and `tags`, or throws.
+  static void IndexPass(std::istream& in, const std::string& path, std::vector<ContigSpec>& contigs,
+                        TagIndex& tags);
 
   // The tag blocks of the contig that stand at or after `from`, found
   // through the index; false when the index cannot stand in for reading on.
@@ -77,10 +92,8 @@ class AceReader {
   const Parameters& parameters_;
   Files& files_;
   const StringPredicate* readFilter_;
-  bool tagIndex_ = false;                                    // the index pass has run
-  std::vector<TagBlockSpan> tagSpans_;                       // every block, file order
-  std::map<std::string, std::vector<TagBlockAt> > tagsByContig_;  // by the header's contig name
-  std::vector<TagBlockFailure> tagFailures_;                 // file order
+  bool tagIndex_ = false;  // the index pass has run
+  TagIndex tags_;
 };
 
 }  // namespace Varisift

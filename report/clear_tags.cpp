@@ -79,10 +79,10 @@ void ClearPhdFile(Files& files, const std::string& name) {
 void Files::ClearTags() {
   std::cerr << "Clearing Varisift tags\n\n" << std::flush;
 
-  // An ACE file cut short is refused, in the wording of a normal run's
-  // index pass, before anything is written.
+  // An ACE file that a normal run's index pass refuses (one cut short among
+  // them) is refused in the same words, before anything is written.
   try {
-    CheckAceFileEnd(aceFile);
+    CheckAceFile(aceFile);
   } catch (const ParseError& error) {
     EndRunOnAceError(error);
   }

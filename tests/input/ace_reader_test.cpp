@@ -323,40 +323,57 @@ TEST(AceReader, RepeatedNameTakesTheRdRecordsInOrder) {
   EXPECT_TRUE(c->back()->valid);
 }
 
+// The index pass over a file holding `ace`, and -clear's check of it, both
+// throw the ParseError `what` ("%s" standing for the path), or pass when
+// `what` is empty.
+void ExpectIndexPass(const std::string& ace, const std::string& what) {
+  Fixture f(ace);
+  std::string expected = what;
+  const std::size_t at = expected.find("%s");
+  if (at != std::string::npos) expected.replace(at, 2, f.path);
+  for (const bool clear : {false, true}) {
+    try {
+      if (clear) {
+        CheckAceFile(f.path);
+      } else {
+        f.Index();
+      }
+      EXPECT_EQ(expected, "") << ace << (clear ? " (-clear)" : "");
+    } catch (const ParseError& e) {
+      EXPECT_EQ(std::string(e.what()), expected) << ace << (clear ? " (-clear)" : "");
+    }
+  }
+}
+
 TEST(AceReader, IndexErrors) {
   struct Case {
     const char* ace;
-    const char* what;  // with "%s" for the path
+    const char* what;
   } cases[] = {
       {"", "in %s: unexpected EOF"},
       {"\n  \n\t\n", "in %sline 3: unexpected EOF"},
       {"\nCO c 1\nAS 1 1\n", "in %sline 2: expecting `AS' line"},
+      {"A", "in %sline 1: expecting `AS' line"},
       {"AS 1 1\nCO\n", "invalid `CO' line"},
   };
-  for (const Case& c : cases) {
-    Fixture f(c.ace);
-    std::string expected = c.what;
-    const std::size_t at = expected.find("%s");
-    if (at != std::string::npos) expected.replace(at, 2, f.path);
-    try {
-      f.Index();
-      ADD_FAILURE() << "no error for " << c.ace;
-    } catch (const ParseError& e) {
-      EXPECT_EQ(std::string(e.what()), expected);
-    }
-  }
+  // -clear's check refuses each file with the index pass's words.
+  for (const Case& c : cases) ExpectIndexPass(c.ace, c.what);
   Fixture none("AS 0 0\n\nWA{\n}\n");
   EXPECT_TRUE(none.Index().empty());
 }
 
-// A file that ends short of what its AS, CO and RD lines count is refused by
-// the index pass and by -clear's end check alike; counts that are missing or
-// not numbers, and short records before the end, are not checked.
+// A file that is cut short is refused by the index pass and by -clear's
+// check alike: it ends short of what its AS, CO and RD lines count, inside
+// one of those lines before its counts, or inside a block.  The AS line must
+// give two counts; other counts that are missing or not numbers, and short
+// records before the end, are not checked; lines inside blocks are no
+// records.
 TEST(AceReader, FileCutShort) {
   const std::string contig = "CO c 4 1 0 U\nACGT\n\nAF r U 1\n\n";
+  const std::string whole = "AS 1 1\n" + contig + "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\n";  // 10 lines
   struct Case {
     std::string ace;
-    const char* what;  // "" when the file passes; "%s" for the path
+    const char* what;
   } cases[] = {
       {"AS 2 1\n" + contig + "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\n",
        "in %sline 10: unexpected EOF after 1 of the 2 contigs of the AS line"},
@@ -366,28 +383,45 @@ TEST(AceReader, FileCutShort) {
       {"AS 1 1\n" + contig + "RD r 4 0 0\nAC\nGT\n", ""},
       // The next record ends a read's bases: only the last read is judged.
       {"AS 1 2\nCO c 4 2 0 U\nACGT\n\nRD a 9 0 0\nAC\nRD r 2 0 0\nAC\n", ""},
-      {"AS x\nCO c 4\nACGT\n\nRD r x 0 0\nA\n", ""},
-      {"AS\n", ""},
+      {"AS 1 1\nCO c 4\nACGT\n\nRD r x 0 0\nA\n", ""},
       {"AS 0 0\n" + contig + "RD r 4 0 0\nACGT\n", ""},
+      {"AS 0 0\n", ""},
+      {"AS 1 1\r\nCO c 4 1 0 U\r\nACGT\r\n\r\nAF r U 1\r\nRD r 4 0 0\r\nACGT\r\nCT{\r\nc snp x 1 1\r\n}\r\n", ""},
+      // The AS line without its two counts, at the end or before more lines.
+      {"AS", "in %sline 1: unexpected EOF in the `AS' line"},
+      {"AS ", "in %sline 1: unexpected EOF in the `AS' line"},
+      {"AS 1", "in %sline 1: unexpected EOF in the `AS' line"},
+      {"\nAS x y\n\n", "in %sline 3: unexpected EOF in the `AS' line"},
+      {"AS x\n" + contig, "in %sline 1: invalid `AS' line"},
+      {"\nAS 1 -1\n" + contig, "in %sline 2: invalid `AS' line"},
+      // The last CO or RD line before its counts.
+      {"AS 1 1\nCO c 4", "in %sline 2: unexpected EOF in the `CO' line of contig `c'"},
+      {"AS 1 1\n" + contig + "RD r", "in %sline 7: unexpected EOF in the `RD' line of read `r'"},
+      {"AS 1 1\n" + contig + "RD r\n\n", "in %sline 8: unexpected EOF in the `RD' line of read `r'"},
+      {"AS 1 1\n" + contig + "RD ", "in %sline 7: unexpected EOF in an `RD' line"},
+      // Inside a block: after its opening line, its header, inside or after
+      // its comment, among its further lines.
+      {whole + "CT{\n", "in %sline 11: unexpected EOF in the `CT{' block of line 11"},
+      {whole + "CT{\nc snp consed 1 1\n", "in %sline 12: unexpected EOF in the `CT{' block of line 11"},
+      {whole + "\nCT{\nc snp consed 1 1\nCOMMENT{\nRD r 9 looks fine\n",
+       "in %sline 15: unexpected EOF in the comment of the `CT{' block of line 12"},
+      {whole + "CT{\nc snp consed 1 1\nCOMMENT{\nx\nC}\n", "in %sline 15: unexpected EOF in the `CT{' block of line 11"},
+      {whole + "RT{\nr tag phrap 1 2 x\n", "in %sline 12: unexpected EOF in the `RT{' block of line 11"},
+      {whole + "WA{\nnotes phrap x\nphrap -new_ace\n", "in %sline 13: unexpected EOF in the `WA{' block of line 11"},
+      // Lines inside blocks are passed over, whatever their first word.
+      {whole + "CT{\nc snp consed 1 1\nCOMMENT{\nRD r 420 looks fine\nCO c 500 10 3 U was the old header\nC}\n}\n", ""},
+      {whole + "CT{\nc comment consed 1 1\nRD r 420 looks fine\nCO c 9 9\n}\nWA{\nnotes phrap x\nRD r 9\n}\n", ""},
+      {"AS 1 1\nCO c 4 1 0 U\nACGT\n\nAF r U 1\nCT{\nc snp x 1 1\nCOMMENT{\nCO d 9 9\nC}\n}\nRD r 4 0 0\nACGT\n", ""},
+      // A block without its closing line ends at the line after its
+      // comment, else at a blank line or a new block.
+      {"AS 1 1\n" + contig + "CT{\nc snp x 1 1\n\nRD r 4 0 0\nAC\n", "in %sline 11: unexpected EOF in read `r' after 2 of its 4 bases"},
+      {"AS 1 1\n" + contig + "CT{\nc snp x 1 1\nCOMMENT{\nx\nC}\nRD r 4 0 0\nAC\n",
+       "in %sline 13: unexpected EOF in read `r' after 2 of its 4 bases"},
+      {whole + "WA{\nnotes phrap x\nRD r 9\nCT{\nc snp x 1 1\n}\n", ""},
+      {"AS 1 1\n" + contig + "WA{\nnotes phrap x\nphrap -new_ace\n\nRD r 4 0 0\nAC\n",
+       "in %sline 12: unexpected EOF in read `r' after 2 of its 4 bases"},
   };
-  for (const Case& c : cases) {
-    Fixture f(c.ace);
-    std::string expected = c.what;
-    const std::size_t at = expected.find("%s");
-    if (at != std::string::npos) expected.replace(at, 2, f.path);
-    for (const bool clear : {false, true}) {
-      try {
-        if (clear) {
-          CheckAceFileEnd(f.path);
-        } else {
-          f.Index();
-        }
-        EXPECT_EQ(expected, "") << c.ace << (clear ? " (-clear)" : "");
-      } catch (const ParseError& e) {
-        EXPECT_EQ(std::string(e.what()), expected) << c.ace << (clear ? " (-clear)" : "");
-      }
-    }
-  }
+  for (const Case& c : cases) ExpectIndexPass(c.ace, c.what);
 }
 
 TEST(AceReader, ContigErrors) {
@@ -411,11 +445,13 @@ TEST(AceReader, ContigErrors) {
       {"CT{\nc snp consed 1 -9223372036854775800\n}\n", "invalid CT block", 6},
       {"CT{\nc snp consed 1 1\n", "unexpected EOF in CT block.", 6},
   };
+  // The contig pass alone, as an entry of the index pass would start it:
+  // the index pass refuses the files that end inside a block.
+  const ContigSpec first{"c", 7, 2};
   for (const Case& c : cases) {
     Fixture f(head + c.body);
-    std::vector<ContigSpec> contigIndex = f.Index();
     try {
-      f.Read(contigIndex[0]);
+      f.Read(first);
       ADD_FAILURE() << "no error for " << c.body;
     } catch (const ParseError& e) {
       EXPECT_EQ(e.message, c.message) << c.body;
@@ -426,7 +462,7 @@ TEST(AceReader, ContigErrors) {
   // A comment that the file ends inside ends there.
   Fixture open(head + "CT{\nc snp consed 1 1\nCOMMENT{\nno end\n");
   open.files.columnTags.insert("snp");
-  std::unique_ptr<Contig> c = open.Read(open.Index()[0]);
+  std::unique_ptr<Contig> c = open.Read(first);
   EXPECT_STREQ(c->manualSites.sites.begin()->second.comment.data, "no end\n");
 
   // A entry whose offset does not hold a CO line.
@@ -461,7 +497,7 @@ std::string Summary(const Contig& c) {
 // rest of the file gives, also for tags in odd places and malformed blocks.
 TEST(AceReader, IndexedTagsMatchReadingOn) {
   const std::string contigs =
-      "AS 3 1\n"
+      "AS 2 1\n"
       "CT{\n"
       "c2 snp consed 1 1\n"  // before its contig: never filed
       "}\n"
@@ -495,8 +531,7 @@ TEST(AceReader, IndexedTagsMatchReadingOn) {
       "CT{\n"
       "c1 verified consed 1 4\n"
       "}\n";
-  const std::string endings[] = {"", "CT{\nc9 snp x 1\n}\nCT{\nc1 snp consed 1 1\n}\n", "CT{\n",
-                                 "CT{\nc1 snp consed 1 1\n"};
+  const std::string endings[] = {"", "CT{\nc9 snp x 1\n}\nCT{\nc1 snp consed 1 1\n}\n", "CT{\n}\n"};
   StringTrue all;
   // A project on the text with snp column tags and verified tags, and a
   // reader that has run its index pass.

@@ -5,6 +5,7 @@
 // asked for, and -clear).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -53,6 +54,29 @@ std::string CutAt(const std::string& ace, const std::string& anchor, std::size_t
   return ace.substr(0, at + delta);
 }
 
+// The example with `ace` as its ACE file is refused by a normal run and by
+// -clear alike: the message names the file and `line` (0: none), status 1,
+// nothing written.
+void ExpectRefused(const std::string& ace, long line, const std::string& message, const std::string& where) {
+  for (const bool clear : {false, true}) {
+    DemoCopy demo;
+    testkit::WriteFile(demo.Path(kAceName), ace);
+    const std::map<std::string, std::string> before = Snapshot(demo.root);
+    const testkit::RunResult run = clear ? demo.Run({"-clear"}) : demo.Run({"-nav", "-inav"});
+    const std::string when = where + (clear ? " -clear" : "");
+    EXPECT_EQ(run.status, 1) << when << "\n" << run.err;
+    const std::string path = demo.Path(kAceName);
+    const std::string expected = std::string(clear ? "Clearing Varisift tags\n\n" : "Reading the ACE file " + path + "\n") +
+                                 "Error while reading the ace file:in " + path +
+                                 (line > 0 ? "line " + std::to_string(line) : std::string()) + ": " + message + "\n" +
+                                 kTerminating;
+    ASSERT_GE(run.err.size(), expected.size()) << when << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - expected.size()), expected) << when;
+    EXPECT_EQ(run.out, "") << when;
+    EXPECT_EQ(Snapshot(demo.root), before) << when;
+  }
+}
+
 TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
   const std::string ace = testkit::ReadFile(kDemo + "/" + kAceName);
   ASSERT_FALSE(ace.empty());
@@ -62,36 +86,84 @@ TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
     long line;           // the last line read
     const char* message;
   } cases[] = {
-      {"AS 3", 5, 1, "unexpected EOF after 0 of the 3 contigs of the AS line"},
+      // Nothing, one byte, inside the AS line, after it.
+      {"AS 3", 0, 0, "unexpected EOF"},
+      {"AS 3", 1, 1, "expecting `AS' line"},
+      {"AS 3", 2, 1, "unexpected EOF in the `AS' line"},
+      {"AS 3", 5, 1, "unexpected EOF in the `AS' line"},
+      {"AS 3", 8, 1, "unexpected EOF after 0 of the 3 contigs of the AS line"},
       {"CO ampA", 60, 4, "unexpected EOF in contig `ampA' after 0 of its 10 reads"},
       {"AF ampA_ind3_1_F", 0, 36, "unexpected EOF in contig `ampA' after 0 of its 10 reads"},
+      // Inside the first read's RD line, before its counts.
+      {"RD ampA_ind1_1_F", 8, 44, "unexpected EOF in the `RD' line of read `ampA_'"},
+      {"RD ampA_ind1_1_F", 16, 44, "unexpected EOF in the `RD' line of read `ampA_ind1_1_F'"},
       // Inside the first read's bases: at a line end and within a line.
       {"RD ampA_ind1_1_F", 25 + 51, 45, "unexpected EOF in read `ampA_ind1_1_F' after 50 of its 420 bases"},
       {"RD ampA_ind1_1_F", 25 + 51 + 24, 46, "unexpected EOF in read `ampA_ind1_1_F' after 74 of its 420 bases"},
       {"CO ampB", 0, 183, "unexpected EOF after 1 of the 3 contigs of the AS line"},
+      {"CO ampC", 11, 351, "unexpected EOF in the `CO' line of contig `ampC'"},
       {"RD ampB_ind1_2_F", 25 + 51 + 4, 238, "unexpected EOF in read `ampB_ind1_2_F' after 54 of its 380 bases"},
       {"RD ampC_ind2_1_F", 0, 401, "unexpected EOF in contig `ampC' after 2 of its 6 reads"},
       {"RD ampC_ind3_2_R", 0, 431, "unexpected EOF in contig `ampC' after 5 of its 6 reads"},
       {"RD ampC_ind3_2_R", 25 + 3 * 51 - 1, 435, "unexpected EOF in read `ampC_ind3_2_R' after 150 of its 241 bases"},
   };
+  for (const Case& c : cases)
+    ExpectRefused(CutAt(ace, c.anchor, c.delta), c.line, c.message,
+                  std::string(c.anchor) + " +" + std::to_string(c.delta));
+  // Whole files without an AS line, or with one that gives no numbers.
+  ExpectRefused(ace.substr(ace.find("CO ampA")), 1, "expecting `AS' line", "no AS line");
+  ExpectRefused("AS x y" + ace.substr(ace.find('\n')), 1, "invalid `AS' line", "AS x y");
+}
+
+// Tag blocks after the example's reads whose lines begin with "RD" and "CO":
+// the whole file runs and -clear leaves it as it is; cut inside a block,
+// after any of its lines or within one, it is refused.
+TEST(DamagedFiles, AceFileCutInsideATagBlockIsRefused) {
+  const std::string ace = testkit::ReadFile(kDemo + "/" + kAceName);
+  ASSERT_EQ(std::count(ace.begin(), ace.end(), '\n'), 441);
+  const std::string tags =
+      "CT{\n"                                      // line 442
+      "ampA comment consed 10 12 261221:120000\n"
+      "COMMENT{\n"
+      "RD ampA_ind1_1_F 420 looks fine\n"          // 445
+      "CO ampA 500 10 3 U was the old header\n"
+      "C}\n"
+      "}\n"                                        // 448
+      "\n"
+      "WA{\n"                                      // 450
+      "notes consed 261221:120000\n"
+      "RD ampA_ind1_1_F 420\n"
+      "}\n";
+  {
+    DemoCopy demo;
+    testkit::WriteFile(demo.Path(kAceName), ace + tags);
+    const testkit::RunResult run = demo.Run({"-update", "off"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("ampC"), std::string::npos);
+    const testkit::RunResult clear = demo.Run({"-clear"});
+    EXPECT_EQ(clear.status, 0) << clear.err;
+    EXPECT_EQ(testkit::ReadFile(demo.Path(kAceName)), ace + tags);
+  }
+  struct Case {
+    std::size_t lines;  // of the tags kept, whole
+    std::size_t bytes;  // of the next line kept
+    const char* message;
+  } cases[] = {
+      {1, 0, "unexpected EOF in the `CT{' block of line 442"},
+      {2, 0, "unexpected EOF in the `CT{' block of line 442"},
+      {3, 0, "unexpected EOF in the comment of the `CT{' block of line 442"},
+      {3, 18, "unexpected EOF in the comment of the `CT{' block of line 442"},
+      {5, 0, "unexpected EOF in the comment of the `CT{' block of line 442"},
+      {6, 0, "unexpected EOF in the `CT{' block of line 442"},
+      {9, 0, "unexpected EOF in the `WA{' block of line 450"},
+      {11, 0, "unexpected EOF in the `WA{' block of line 450"},
+  };
   for (const Case& c : cases) {
-    const std::string cut = CutAt(ace, c.anchor, c.delta);
-    for (const bool clear : {false, true}) {
-      DemoCopy demo;
-      testkit::WriteFile(demo.Path(kAceName), cut);
-      const std::map<std::string, std::string> before = Snapshot(demo.root);
-      const testkit::RunResult run = clear ? demo.Run({"-clear"}) : demo.Run({"-nav", "-inav"});
-      const std::string where = std::string(c.anchor) + " +" + std::to_string(c.delta) + (clear ? " -clear" : "");
-      EXPECT_EQ(run.status, 1) << where << "\n" << run.err;
-      const std::string path = demo.Path(kAceName);
-      const std::string expected = std::string(clear ? "Clearing Varisift tags\n\n" : "Reading the ACE file " + path + "\n") +
-                                   "Error while reading the ace file:in " + path + "line " + std::to_string(c.line) +
-                                   ": " + c.message + "\n" + kTerminating;
-      ASSERT_GE(run.err.size(), expected.size()) << where << "\n" << run.err;
-      EXPECT_EQ(run.err.substr(run.err.size() - expected.size()), expected) << where;
-      EXPECT_EQ(run.out, "") << where;
-      EXPECT_EQ(Snapshot(demo.root), before) << where;
-    }
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < c.lines; ++i) end = tags.find('\n', end) + 1;
+    ExpectRefused(ace + tags.substr(0, end + c.bytes), 441 + static_cast<long>(c.lines) + (c.bytes > 0 ? 1 : 0),
+                  c.message, std::to_string(c.lines) + " tag lines +" + std::to_string(c.bytes));
   }
 }
 

@@ -116,7 +116,7 @@ TEST(RealData, EveryAceFileIsWhole) {
   paths.push_back(std::string(TEST_SOURCE_DIR) + "/../examples/demo/edit_dir/demo.ace.1");
   EXPECT_GE(paths.size(), 8u);
   for (const std::string& path : paths) {
-    EXPECT_NO_THROW(CheckAceFileEnd(path)) << path;
+    EXPECT_NO_THROW(CheckAceFile(path)) << path;
     std::string err;
     Loaded loaded;
     EXPECT_NO_THROW(loaded = ReadAll(path, data, false, err)) << path << "\n" << err;
