@@ -384,13 +384,14 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   Str& line = files.line;
   const long n = read.unpaddedLength;
 
-  // A file without a header line (empty, or blank lines only) holds no
-  // peaks at all: it is refused as an empty PHD file is, not read as a read
-  // without secondary peaks.
-  if (!reader.ReadNonBlankLine(line)) {
+  // A file without a peak line (empty, blank lines only, or its header
+  // line alone) holds no peaks at all: it is refused as an empty PHD file
+  // is, not read as a read without secondary peaks.
+  auto refuseWithoutPeaks = [&]() {
     std::cerr << "ERROR: invalid POLY file " << path;
     throw kInvalidPoly;
-  }
+  };
+  if (!reader.ReadNonBlankLine(line)) refuseWithoutPeaks();
   double factors[4] = {1.0, 1.0, 1.0, 1.0};
   {
     LineWords words(line.data);
@@ -412,7 +413,9 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
   auto contigIndex = [&](long walk) { return read.complemented ? n - walk + 1 : walk; };
   const PolyRecord empty;
   const char* text = nullptr;
-  while (k <= n && reader.ReadNonBlankText(line, text)) {
+  bool peakLine = reader.ReadNonBlankText(line, text);
+  if (!peakLine) refuseWithoutPeaks();
+  for (; peakLine && k <= n; peakLine = k <= n && reader.ReadNonBlankText(line, text)) {
     // Only the peak position is read before the line is matched to a base;
     // the rest of a line that belongs to no base is never looked at.
     LineWords words(text);
@@ -477,6 +480,14 @@ void ReadPolyFile(Files& files, Sequence& read, const Str& path) {
       }
       break;  // the line is used, or lies before the current base's peak
     }
+  }
+  // The format lets a file leave lines out, but lines that end before the
+  // read's last base most likely belong to a file cut short: the run goes
+  // on, with a word about it.
+  if (k <= n) {
+    const long missing = n - k + 1;
+    std::cerr << "Warning: POLY file " << path << " ends before the last base of its read: " << missing
+              << (missing == 1 ? " base has" : " bases have") << " no line" << std::endl;
   }
   for (; k <= n; ++k) read.SetPolyPeak(contigIndex(k), empty);
 }

@@ -1,8 +1,9 @@
 // A copy of the example project with a damaged input file: an ACE file cut
-// short at one of many points, or an empty POLY file, is refused with a
-// message naming the file and status 1, and the run leaves every file of the
-// project as it was (a normal run with updating on and both navigation files
-// asked for, and -clear).
+// short at one of many points, or a POLY file without a peak line, is
+// refused with a message naming the file and status 1, and the run leaves
+// every file of the project as it was (a normal run with updating on and both
+// navigation files asked for, and -clear).  A POLY file cut after some of its
+// peak lines is read with a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,20 +183,50 @@ TEST(DamagedFiles, WholeAceFileIsRead) {
   }
 }
 
+// A POLY file without a peak line: empty, blank lines only, its header alone.
 TEST(DamagedFiles, EmptyPolyFileIsRefusedAndNothingIsWritten) {
-  for (const char* poly : {"", "\n\n"}) {
+  const std::string header = testkit::ReadFile(kDemo + "/poly_dir/ampB_ind2_1_F.poly").substr(0, 24);
+  ASSERT_EQ(header, "ampB_ind2_1_F 1 1 1 1 1\n");
+  for (const std::string& poly : {std::string(), std::string("\n\n"), header, header + "\n"}) {
     DemoCopy demo;
     const std::string path = demo.Path("poly_dir/ampB_ind2_1_F.poly");
     testkit::WriteFile(path, poly);
     const std::map<std::string, std::string> before = Snapshot(demo.root);
     const testkit::RunResult run = demo.Run({});
     EXPECT_EQ(run.status, 1) << run.err;
+    const long lines = static_cast<long>(std::count(poly.begin(), poly.end(), '\n'));
     const std::string expected = "ERROR: invalid POLY file " + path + "ERROR: invalid poly file " + path + ", line " +
-                                 std::to_string(std::string(poly).size()) + kTerminating;
+                                 std::to_string(lines) + kTerminating;
     ASSERT_GE(run.err.size(), expected.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - expected.size()), expected);
     EXPECT_EQ(Snapshot(demo.root), before);
   }
+}
+
+// A POLY file whose lines end before its read's last base, cut at a line end
+// or within a line (an unended last line is not read), is read with a
+// warning that names it and the bases without a line; the run goes on.
+TEST(DamagedFiles, PolyFileEndingBeforeTheLastBaseIsWarnedAbout) {
+  const std::string poly = testkit::ReadFile(kDemo + "/poly_dir/ampA_ind1_1_F.poly");
+  ASSERT_EQ(std::count(poly.begin(), poly.end(), '\n'), 421);  // the header and a line per base
+  std::size_t end = 0;
+  for (int i = 0; i < 1 + 140; ++i) end = poly.find('\n', end) + 1;
+  for (const std::size_t cut : {end, end + 10}) {
+    DemoCopy demo;
+    const std::string path = demo.Path("poly_dir/ampA_ind1_1_F.poly");
+    testkit::WriteFile(path, poly.substr(0, cut));
+    const testkit::RunResult run = demo.Run({"-update", "off"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning =
+        "Warning: POLY file " + path + " ends before the last base of its read: 280 bases have no line\n";
+    const std::size_t at = run.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Warning: POLY", at + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("END_MESSAGE"), std::string::npos);
+  }
+  // The whole example gives no such warning.
+  DemoCopy demo;
+  EXPECT_EQ(demo.Run({"-update", "off"}).err.find("Warning: POLY"), std::string::npos);
 }
 
 }  // namespace

@@ -460,22 +460,12 @@ TEST(Loader, PolyMatchingAndScaling) {
   EXPECT_EQ(t.amplitudeT[3], 10);
   EXPECT_EQ(t.secondaryCalls[3], 'T');
   EXPECT_EQ(t.amplitudeA[1], 0);
-
-  // A POLY file with a header and no peak line gives every base the empty
-  // record.
-  ReadFiles e;
-  e.name = "e";
-  e.padded = "ACG";
-  e.poly = "e 1 1 1 1 1\n";
-  Project z({e});
-  ASSERT_TRUE(z.Load("e"));
-  EXPECT_EQ(z.Read("e").secondaryCalls[1], 'N');
 }
 
-// A POLY file without a header line (empty, blank lines only, or only an
-// unended line) holds no peaks: refused as an empty PHD file is, in place of
-// a read without secondary peaks.
-TEST(Loader, PolyFileWithoutHeaderIsRefused) {
+// A POLY file without a peak line (empty, blank lines only, only an unended
+// line, or a header alone) holds no peaks: refused as an empty PHD file is,
+// in place of a read without secondary peaks.
+TEST(Loader, PolyFileWithoutAPeakLineIsRefused) {
   struct Case {
     const char* poly;
     int line;  // the loader's line count
@@ -483,6 +473,9 @@ TEST(Loader, PolyFileWithoutHeaderIsRefused) {
       {"", 0},
       {"\n \n\t\n", 3},
       {"e 1 1 1 1 1", 0},
+      {"e 1 1 1 1 1\n", 1},
+      {"\ne 1 1 1 1 1\n\n \n", 4},
+      {"e 1 1 1 1 1\nA 10 100 x N 0 0 x 1 2 3 4", 1},  // the unended peak line is not read
   };
   for (const Case& c : cases) {
     ReadFiles e;
@@ -496,6 +489,44 @@ TEST(Loader, PolyFileWithoutHeaderIsRefused) {
     EXPECT_EQ(p.err, "ERROR: invalid POLY file " + path + "ERROR: invalid poly file " + path + ", line " +
                          std::to_string(c.line))
         << c.poly;
+  }
+}
+
+// Peak lines that end before the read's last base, in the walk's order,
+// leave the bases after them empty records, with a warning that names the
+// file and counts those bases; a line left out before the last base is no
+// reason for one.
+TEST(Loader, PolyLinesEndingBeforeTheLastBaseGiveAWarning) {
+  auto peak = [](int position) { return "A " + std::to_string(position) + " 100 x N 0 0 x 1 2 3 4\n"; };
+  struct Case {
+    bool complemented;
+    std::string lines;  // after the header; the PHD peaks are 10, 20, 30
+    long missing;       // bases after the last line
+    const char* given;  // by contig index: '+' the base got a line
+  } cases[] = {
+      {false, peak(10) + peak(20) + peak(30), 0, "+++"},
+      {false, peak(10) + peak(30), 0, "+-+"},
+      {false, peak(10) + peak(20), 1, "++-"},
+      {false, peak(10), 2, "+--"},
+      {false, peak(15), 2, "---"},  // the line belongs to no base
+      {true, peak(10) + peak(20), 1, "-++"},
+  };
+  for (const Case& c : cases) {
+    ReadFiles r;
+    r.name = "r";
+    r.padded = "ACG";
+    r.complemented = c.complemented;
+    r.poly = "r 1 1 1 1 1\n" + c.lines;
+    Project p({r});
+    ASSERT_TRUE(p.Load("r")) << c.lines << p.err;
+    const std::string path = p.Path("poly_dir/r.poly");
+    EXPECT_EQ(p.err, c.missing == 0 ? std::string()
+                                    : "Warning: POLY file " + path + " ends before the last base of its read: " +
+                                          std::to_string(c.missing) + (c.missing == 1 ? " base has" : " bases have") +
+                                          " no line\n")
+        << c.lines;
+    for (long u = 1; u <= 3; ++u)
+      EXPECT_EQ(p.Read("r").amplitudeA[u] != 0, c.given[u - 1] == '+') << c.lines << " base " << u;
   }
 }
 
@@ -564,6 +595,7 @@ TEST(Loader, RepeatedNamesAndReadsWithoutRdRecord) {
   r.padded = Bases(30);
   ReadFiles shorter = r;
   shorter.padded = Bases(25);
+  shorter.writePoly = false;  // both read the longer read's POLY file
   Project p({r, shorter});  // two AF lines and two RD records of one name
   ASSERT_EQ(p.contig->size(), 2u);
   Sequence& first = *p.contig->front();

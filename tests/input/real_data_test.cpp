@@ -173,8 +173,9 @@ TEST(RealData, PhdFilesOfOtherProgramsLoad) {
     ASSERT_GT(n, 20) << name;
     testkit::TempDir dir;
     testkit::WriteFile(dir / "phd_dir/read.phd.1", phd);
-    // A header and no peak line: every base gets the empty record.
-    testkit::WriteFile(dir / "poly_dir/read.poly", "read 1 1 1 1 1\n");
+    // One peak line past the trace's last peak: every base gets the empty
+    // record.
+    testkit::WriteFile(dir / "poly_dir/read.poly", "read 1 1 1 1 1\nA 2147483647 0 x N 0 0 x 0 0 0 0\n");
     testkit::WriteFile(dir / "edit_dir/p.ace", "AS 1 1\n\nCO c " + std::to_string(n) + " 1 0 U\n" +
                                                    std::string(static_cast<std::size_t>(n), 'A') +
                                                    "\n\nAF read U 1\n\nRD read " + std::to_string(n) +
