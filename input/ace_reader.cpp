@@ -93,11 +93,10 @@ bool ParseLong(const std::string& word, long& value) {
 //
 // The lines of a block are passed over, whatever their first word (a tag's
 // comment may begin with "CO" or "RD").  A block holds the line after its
-// opening one (its header), then a comment from a "COMMENT{" line to a "C}"
-// line, or further lines (as an assembler's notes have them), and ends with
-// a "}" line.  A block without its "}" ends at the first line after its
-// comment (as the ACE reader and the tag copy end it), or else at a blank
-// line or where a new block opens.
+// opening one (its header), then data lines and a comment from a "COMMENT{"
+// line to a "C}" line, and ends with a "}" line.  A block without its "}"
+// ends, as the tag copy ends a tag of the program's own, before a blank
+// line outside its comment or where a new block opens.
 class AceEndCheck {
  public:
   explicit AceEndCheck(const std::string& path) : path_(path) {}
@@ -110,8 +109,8 @@ class AceEndCheck {
     if (at == n) {
       // A blank line ends a block that lacks its "}", but for one inside
       // its comment or for its header.
-      if (block_ == kHeader) block_ = kAfterHeader;
-      else if (block_ != kComment) block_ = kOutside;
+      if (block_ == kHeader) block_ = kBody;
+      else if (block_ == kBody) block_ = kOutside;
       return;
     }
     const std::size_t wordStart = at;
@@ -127,24 +126,16 @@ class AceEndCheck {
       case kOutside:
         break;
       case kHeader:  // the line after the opening one, whatever it holds
-        block_ = is("}", 1) ? kOutside : kAfterHeader;
+        block_ = is("}", 1) ? kOutside : kBody;
         return;
-      case kAfterHeader:  // a comment, the closing line, or the first of further lines
-        if (opensBlock) OpenBlock(line, wordStart);  // the block lacked its "}"
-        else block_ = is("COMMENT{", 8) ? kComment : is("}", 1) ? kOutside : kText;
-        return;
-      case kText:  // further lines of the block (as the assembler's notes hold)
+      case kBody:  // data lines, a comment, the closing line
         if (is("COMMENT{", 8)) block_ = kComment;
         else if (is("}", 1)) block_ = kOutside;
         else if (opensBlock) OpenBlock(line, wordStart);  // the block lacked its "}"
         return;
       case kComment:
-        if (is("C}", 2)) block_ = kAfterComment;
+        if (is("C}", 2)) block_ = kBody;
         return;
-      case kAfterComment:  // only a "}" line still belongs to the block
-        block_ = kOutside;
-        if (is("}", 1)) return;
-        break;
     }
     if (!begun_) {
       begun_ = true;
@@ -219,7 +210,7 @@ class AceEndCheck {
 
  private:
   enum Record { kOther, kAs, kCo, kRd };  // what the last line with a word was
-  enum Block { kOutside, kHeader, kAfterHeader, kText, kComment, kAfterComment };  // where in a block
+  enum Block { kOutside, kHeader, kBody, kComment };  // where in a block
 
   void OpenBlock(const std::string& line, std::size_t wordStart) {
     block_ = kHeader;

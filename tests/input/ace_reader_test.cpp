@@ -412,11 +412,13 @@ TEST(AceReader, FileCutShort) {
       {whole + "CT{\nc snp consed 1 1\nCOMMENT{\nRD r 420 looks fine\nCO c 500 10 3 U was the old header\nC}\n}\n", ""},
       {whole + "CT{\nc comment consed 1 1\nRD r 420 looks fine\nCO c 9 9\n}\nWA{\nnotes phrap x\nRD r 9\n}\n", ""},
       {"AS 1 1\nCO c 4 1 0 U\nACGT\n\nAF r U 1\nCT{\nc snp x 1 1\nCOMMENT{\nCO d 9 9\nC}\n}\nRD r 4 0 0\nACGT\n", ""},
-      // A block without its closing line ends at the line after its
-      // comment, else at a blank line or a new block.
+      // A block without its closing line ends at a blank line outside its
+      // comment or at a new block.
       {"AS 1 1\n" + contig + "CT{\nc snp x 1 1\n\nRD r 4 0 0\nAC\n", "in %sline 11: unexpected EOF in read `r' after 2 of its 4 bases"},
+      {"AS 1 1\n" + contig + "CT{\nc snp x 1 1\nCOMMENT{\nx\n\nC}\ndata\n\nRD r 4 0 0\nAC\n",
+       "in %sline 16: unexpected EOF in read `r' after 2 of its 4 bases"},
       {"AS 1 1\n" + contig + "CT{\nc snp x 1 1\nCOMMENT{\nx\nC}\nRD r 4 0 0\nAC\n",
-       "in %sline 13: unexpected EOF in read `r' after 2 of its 4 bases"},
+       "in %sline 13: unexpected EOF in the `CT{' block of line 7"},
       {whole + "WA{\nnotes phrap x\nRD r 9\nCT{\nc snp x 1 1\n}\n", ""},
       {"AS 1 1\n" + contig + "WA{\nnotes phrap x\nphrap -new_ace\n\nRD r 4 0 0\nAC\n",
        "in %sline 12: unexpected EOF in read `r' after 2 of its 4 bases"},
