@@ -8,32 +8,19 @@
 
 namespace Varisift {
 
-namespace {
-
-// The signals that stop a run held back for as long as the object lives: one
-// that comes meanwhile acts when they are let through again.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signalNumber);
-    sigprocmask(SIG_BLOCK, &stops, &previous_);
-  }
-  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-}  // namespace
-
 std::string DirectoryOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+namespace {
+
+// Whether a link failed because the file system or the file's owner allows
+// no further link to the file (rather than for a reason that a rename
+// would meet as well).
+bool TakesNoLink(int error) { return error == EPERM || error == EMLINK || error == EXDEV || error == EOPNOTSUPP; }
+
+}  // namespace
 
 FileReplacement::FileReplacement(const std::string& target, const std::string& stem, Target_t kind)
     : target_(target), stem_(stem), kind_(kind) {}
@@ -78,7 +65,12 @@ FileReplacement::Step_t FileReplacement::Prepare(bool keepBackup) {
   // The old file under a second name: the rename can be undone from it.  A
   // file that takes no further link (a file system without them, a file
   // of another user under protected links) is renamed aside with the renames.
-  moveAside_ = exists && !oldTarget_.Make(target_, OldPath());
+  moveAside_ = false;
+  if (exists && !oldTarget_.Make(target_, OldPath())) {
+    if (!TakesNoLink(errno)) return errno == ENOENT ? Gone : SecondLink;
+    moveAside_ = true;
+    asidePath_ = TempLink::FreeName(OldPath());
+  }
   if (keepBackup_) {
     // The backup is a second name of the original too, renamed to the ".bak"
     // name with the new file; an older ".bak" keeps a second name of its own.
@@ -107,7 +99,7 @@ FileReplacement::Step_t FileReplacement::Switch() {
     stage_ = BackupSwitched;
   }
   if (moveAside_) {
-    if (!oldTarget_.MoveAside(target_, OldPath())) return SecondName;
+    if (!oldTarget_.MoveAside(target_, asidePath_)) return SecondName;
     stage_ = TargetAside;
   }
   if (!temp_.RenameTo(target_)) return Rename;
@@ -143,6 +135,7 @@ void FileReplacement::Finish() {
 CommitOutcome CommitAll(const std::vector<FileReplacement*>& set, bool keepBackup) {
   CommitOutcome outcome;
   auto failAt = [&outcome](std::size_t at, FileReplacement::Step_t step) {
+    outcome.error = errno;
     outcome.failed = at;
     outcome.step = step;
   };

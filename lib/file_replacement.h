@@ -36,7 +36,8 @@ class FileReplacement {
   enum Step_t {
     NoFailure,   // committed
     Backup,      // the original could not be linked to its ".bak" name
-    SecondName,  // the original could not be kept under a second name
+    SecondLink,  // the original could not be linked to a second name
+    SecondName,  // the original could not be renamed aside to a second name
     Rename,      // the temporary file could not be renamed over the original
     Gone,        // the original is gone
     Changed      // the original is no longer the file the rewrite read
@@ -103,6 +104,7 @@ class FileReplacement {
   std::string OldPath() const { return temp_.Path() + ".old"; }
   TempLink oldTarget_;  // the original, while the commit may be undone
   bool moveAside_ = false;  // it takes no link: it is renamed aside
+  std::string asidePath_;   // to this free name
   TempLink newBackup_;  // the original, to be renamed to its ".bak" name
   TempLink oldBackup_;  // an older ".bak", while the commit may be undone
   // How far Switch has come; each stage implies the ones before it that
@@ -121,6 +123,7 @@ class FileReplacement {
 struct CommitOutcome {
   std::size_t failed = 0;  // the replacement whose step failed, when one did
   FileReplacement::Step_t step = FileReplacement::NoFailure;
+  int error = 0;  // errno of the step that failed
   // A name that a failed commit could not give back what it held: the new
   // file stays under `name`, the old one under `oldFile` ("" when the name
   // was new and the new file could not be removed).

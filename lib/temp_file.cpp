@@ -85,6 +85,15 @@ void Unregister(PendingName*& node) {
 
 }  // namespace
 
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signalNumber);
+  sigprocmask(SIG_BLOCK, &stops, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void RemovePendingTempFiles() {
   for (PendingName* node = pendingHead.load(); node != nullptr; node = node->next)
     if (node->used) unlink(node->path);
@@ -123,12 +132,13 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const unsigned long suffix = nextSuffix++;
     std::string path = suffix == 0 ? base : base + "." + std::to_string(suffix);
-    // Registered before it exists: a signal between the two steps finds
-    // nothing to remove, never a file of ours that is not in the table.
-    pending_ = Register(path);
+    // Entered in the table only once the file is ours (a name that is taken
+    // may be someone else's file); a stop signal waits for both steps.
+    const StopSignalsHeld held;
     // 0666 less the umask: the mode an output file would get if created directly.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      pending_ = Register(path);
       fd_ = fd;
       path_ = path;
       // The mode the file got (the umask or the directory's default access
@@ -145,9 +155,6 @@ bool TempFile::Create(const std::string& dir, const std::string& stem) {
       }
       return true;
     }
-    const int error = errno;
-    Forget();
-    errno = error;
     if (errno != EEXIST) return false;
   }
   errno = EEXIST;
@@ -209,20 +216,31 @@ bool TempFile::RenameTo(const std::string& target) {
 
 TempLink::~TempLink() { Remove(); }
 
-bool TempLink::Make(const std::string& existing, const std::string& path) {
+bool TempLink::Make(const std::string& existing, const std::string& stem) {
   Remove();
-  // Entered before it exists: a signal between the two steps finds nothing.
-  PendingName* entry = Register(path);
-  // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
-  if (linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), 0) != 0) {
-    const int error = errno;
-    Unregister(entry);
-    errno = error;
-    return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    // Entered in the table only once the link is ours (a name that is taken
+    // may be someone else's file); a stop signal waits for both steps.
+    const StopSignalsHeld held;
+    // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
+    if (linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), 0) == 0) {
+      pending_ = Register(path);
+      path_ = path;
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
-  pending_ = entry;
-  path_ = path;
-  return true;
+  return false;
+}
+
+std::string TempLink::FreeName(const std::string& stem) {
+  struct stat taken;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    if (lstat(path.c_str(), &taken) != 0 && errno == ENOENT) return path;
+  }
+  return stem;
 }
 
 bool TempLink::MoveAside(const std::string& existing, const std::string& path) {

@@ -7,6 +7,7 @@
 // conversion tool also keeps its decompressed chromatograms in one.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <initializer_list>
@@ -28,8 +29,8 @@ class TempFile {
   // Creates an empty file named dir + stem + "." + process number (the
   // process's later temporary files add ".N", counting up, and a name that
   // is taken is passed over), opened for writing; dir is "" or ends in '/'.
-  // The name is entered in the table of pending files before the file is
-  // made.  The descriptor stays open until Close.  False (errno set) when
+  // The name is entered in the table of pending files once the file is
+  // made, with the stop signals held back in between.  The descriptor stays open until Close.  False (errno set) when
   // no file can be made.
   bool Create(const std::string& dir, const std::string& stem);
 
@@ -73,7 +74,7 @@ class TempFile {
 
 // A second name of an existing file, such as the old file under a name from
 // which a replacement can be undone.  Make links it (a hard link): its name
-// is entered in the table of pending files before the link is made, so a
+// is entered in the table of pending files once the link is made, so a
 // signal removes it (which leaves the file itself under its own name).
 // MoveAside, for a file system or a file that takes no further link, renames
 // the file to it instead: that name is then the file's only one, so no signal
@@ -86,10 +87,12 @@ class TempLink {
   TempLink(const TempLink&) = delete;
   TempLink& operator=(const TempLink&) = delete;
 
-  // Links `path` to the file named `existing` (a symbolic link itself, not
-  // what it points to); false (errno set) when no link can be made, and
-  // `path`, taken or not, is then not touched.
-  bool Make(const std::string& existing, const std::string& path);
+  // Links the first free one of `stem`, `stem`.1, `stem`.2, ... to the file
+  // named `existing` (a symbolic link itself, not what it points to); false
+  // (errno set) when no link can be made, and no name is then touched.
+  bool Make(const std::string& existing, const std::string& stem);
+  // The first of those names that is free now, for MoveAside.
+  static std::string FreeName(const std::string& stem);
   // Renames `existing` to `path`, which must be free; false (errno set)
   // when that fails.
   bool MoveAside(const std::string& existing, const std::string& path);
@@ -107,6 +110,20 @@ class TempLink {
   std::string path_;
   PendingName* pending_ = nullptr;
   bool aside_ = false;  // made by MoveAside
+};
+
+// The signals that stop a run (SIGINT, SIGTERM, SIGHUP, SIGPIPE) held back
+// for as long as the object lives: one that comes meanwhile acts when they
+// are let through again.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 // Removes every temporary file that is still being written, so that a run

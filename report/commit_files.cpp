@@ -3,6 +3,7 @@
 // names until the run has succeeded; then one commit puts them all in place
 // or none, and only then are they said to be written.  The messages of a
 // commit that fails are here too.
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ void Files::CommitReplacements(CommitStyle_t style) {
       std::cerr << "the file " << replacement.TargetPath() << " is gone";
     } else if (outcome.step == FileReplacement::Changed) {
       std::cerr << "the file " << replacement.TargetPath() << " was changed while the run worked: it is kept as it is";
+    } else if (outcome.step == FileReplacement::SecondLink) {
+      std::cerr << cannot << " link " << replacement.TargetPath() << " to a second name: " << std::strerror(outcome.error);
     } else if (style == CleanedCopies) {
       std::cerr << cannot << " rename file " << replacement.TargetPath();
     } else if (outcome.step == FileReplacement::Backup) {

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -329,6 +331,63 @@ TEST(CommitAll, AFileChangedSinceItsRewriteReadItRefusesTheCommit) {
     EXPECT_EQ(outcome.failed, 1u) << i;
     EXPECT_EQ(Entries(dir.path()), saved) << i;
   }
+}
+
+// The second names of a commit pass over names that are taken (here by files
+// of someone else, as a run killed earlier can leave), which stay as they
+// are, also when a stop signal removes the pending files.
+TEST(CommitAll, SecondNamesThatAreTakenArePassedOverAndLeftAlone) {
+  testkit::TempDir dir;
+  Fill(dir / "a.phd.1", "old a\n");
+  Fill(dir / "a.phd.1.bak", "older a\n");
+  {
+    Fill(dir / "taken", "theirs\n");
+    Varisift::TempLink second;
+    ASSERT_TRUE(second.Make(dir / "a.phd.1", dir / "taken"));
+    EXPECT_EQ(second.Path(), dir / "taken.1");
+    Varisift::RemovePendingTempFiles();  // what the signal handlers do
+    EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{
+                                       {"a.phd.1", "old a\n"}, {"a.phd.1.bak", "older a\n"}, {"taken", "theirs\n"}}));
+    ASSERT_EQ(unlink((dir / "taken").c_str()), 0);
+  }
+  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}});
+  const std::string temp = s.set[0]->TempPath();
+  for (const char* taken : {".old", ".bak", ".bak.old"}) Fill(temp + taken, std::string("theirs ") + taken + "\n");
+  const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, true);
+  EXPECT_EQ(outcome.step, FileReplacement::NoFailure) << std::strerror(outcome.error);
+  const std::string name = temp.substr(dir.path().size() + 1);
+  EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"a.phd.1", "new a.phd.1\n"},
+                                                                     {"a.phd.1.bak", "old a\n"},
+                                                                     {name + ".bak", "theirs .bak\n"},
+                                                                     {name + ".bak.old", "theirs .bak.old\n"},
+                                                                     {name + ".old", "theirs .old\n"}}));
+}
+
+// A second name that cannot be linked for a reason that a rename aside would
+// meet too (here a name too long for the file system) stops the commit with
+// that reason before anything visible changes; only a file that takes no
+// link is renamed aside instead.
+TEST(CommitAll, ALinkThatFailsForAnotherReasonThanTheFileTakingNoneStopsTheCommit) {
+  testkit::TempDir dir;
+  Fill(dir / "a.phd.1", "old a\n");
+  Fill(dir / "b.phd.1", "old b\n");
+  // The longest temporary name the directory takes: its second names are
+  // longer still.
+  std::unique_ptr<FileReplacement> longest;
+  for (std::size_t length = 255; length > 200 && !longest; --length) {
+    longest.reset(new FileReplacement(dir / "b.phd.1", std::string(length, 't')));
+    if (!longest->Create()) longest.reset();
+  }
+  ASSERT_TRUE(longest);
+  ASSERT_GE(longest->TempPath().size() - dir.path().size() - 1, 252u);
+  WriteNew(*longest, "new b\n");
+  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}});
+  s.set.push_back(longest.get());
+  const Varisift::CommitOutcome outcome = Varisift::CommitAll(s.set, false);
+  EXPECT_EQ(outcome.step, FileReplacement::SecondLink);
+  EXPECT_EQ(outcome.error, ENAMETOOLONG);
+  EXPECT_EQ(outcome.failed, 1u);
+  EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"a.phd.1", "old a\n"}, {"b.phd.1", "old b\n"}}));
 }
 
 // The renames hold the stop signals back only while they run.
