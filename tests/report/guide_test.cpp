@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -394,8 +395,8 @@ TEST(Guide, ReadsWithoutTheirFilesAreAsTheGuideSays) {
   ExpectGuideSays("gets \"Unable to open file …/phd_dir/ - skipping.\", naming only the directory");
   ExpectGuideSays("stops the run with \"ERROR: no DS line with a PHD file name for sequence NAME in "
                   "ACE file …\" and status 1");
-  ExpectGuideSays("\"ERROR: invalid PHD file …\", \"ERROR: invalid POLY file …\"), and the run ends "
-                  "with status 1; an empty PHD file stops `-clear` too");
+  ExpectGuideSays("An empty PHD file (\"ERROR: invalid PHD file …\") stops `-clear` too; an empty "
+                  "POLY file gets \"ERROR: invalid POLY file …\".");
   const std::string fixture = reportruns::kReportTests + "/../../examples/demo.fixture";
   {
     testkit::TempDir dir;
@@ -583,7 +584,7 @@ TEST(Guide, WhatTheReportCountsIsAsTheGuideSays) {
                   "before every read's good-quality part: they are `NNNN` in the rebuilt consensus "
                   "and count 0 in COVERAGE; `-quality 5 -window 5` brings them back.");
   ExpectGuideSays("A contig with no matching read is left out of the report with \"warning: contig "
-                  "`NAME' contains no reads - skipping.\"");
+                  "\\`NAME' contains no reads - skipping.\"");
   ExpectGuideSays("`-inav` without `-indel` searches no indels: `indel.nav` then holds only its "
                   "`TITLE:` line.");
   testkit::TempDir dir;
@@ -691,6 +692,113 @@ TEST(Guide, RepeatsChangeScoresOnlyWithMsX) {
     ASSERT_EQ(site.size(), 6u) << run.out;
     EXPECT_EQ(site.back(), c.shown) << args.back();
   }
+}
+
+// A report name that is a project file, or with -keep the backup name of
+// one, is refused before anything is written.
+TEST(Guide, ReportNamesOfProjectFilesAreRefused) {
+  ExpectGuideSays("is refused before anything is written, with status 1 and a message such as "
+                  "\"ERROR: cannot write the report to \\`…/demo.ace.1.bak': it is the backup of "
+                  "the ACE file\".");
+  testkit::TempDir dir;
+  const std::string project =
+      reportruns::Generate(dir, reportruns::kReportTests + "/../../examples/demo.fixture");
+  const std::string ace = testkit::ReadFile(project + "/edit_dir/demo.ace.1");
+  testkit::MakeDirs(dir / "home");
+  const struct {
+    std::vector<std::string> args;
+    std::string name, why;
+  } cases[] = {
+      {{"-output", "demo.ace.1"}, "edit_dir/demo.ace.1", "the ACE file"},
+      {{"-keep", "-output", "demo.ace.1.bak"}, "edit_dir/demo.ace.1.bak",
+       "the backup of the ACE file"},
+      {{"-output", "poly_dir/ampA_ind1_1_F.poly"}, "poly_dir/ampA_ind1_1_F.poly",
+       "a file of the POLY directory"},
+      {{"-keep", "-output", "phd_dir/ampA_ind1_1_F.phd.1.bak"}, "phd_dir/ampA_ind1_1_F.phd.1.bak",
+       "the backup of a file of the PHD directory"}};
+  for (const auto& c : cases) {
+    const testkit::RunResult run =
+        testkit::Run(VARISIFT_BIN, c.args, project, {{"HOME", dir / "home"}, {"PWD", project}});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find("ERROR: cannot write the report to `" + project + "/" + c.name +
+                           "': it is " + c.why + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(testkit::ReadFile(project + "/edit_dir/demo.ace.1"), ace);
+    EXPECT_EQ(testkit::ListDir(project + "/edit_dir"), std::vector<std::string>{"demo.ace.1"});
+  }
+}
+
+// A cut ACE file and an AS line without its numbers stop a run and -clear in
+// the same words; a POLY file cut short is read with a warning, and its
+// read's bases past the cut give no site.
+TEST(Guide, DamagedFilesAreAsTheGuideSays) {
+  ExpectGuideSays("The message for an ACE file begins \"Error while reading the ace file:\" with the "
+                  "file and line, then says where it ends: \"unexpected EOF in read \\`NAME' after "
+                  "129 of its 241 bases\", \"unexpected EOF in the \\`CT{' block of line N\", "
+                  "\"invalid \\`AS' line\" and the like; `-clear` refuses the same files with the "
+                  "same words.");
+  ExpectGuideSays("\"Warning: POLY file … ends before the last base of its read: N bases have no "
+                  "line\", and the run goes on");
+  ExpectGuideSays("with the example's `poly_dir/ampA_ind1_1_F.poly` cut to its first third, the site "
+                  "at 300 of ampA is gone");
+  const std::string fixture = reportruns::kReportTests + "/../../examples/demo.fixture";
+  const struct {
+    const char* cut;  // what ends the damaged ACE file
+    std::string message;
+  } aces[] = {{"a tag block", "unexpected EOF in the `CT{' block of line "},
+              {"the AS line", "line 1: invalid `AS' line\n"},
+              {"a read", "unexpected EOF in read `ampC_ind3_2_R' after 129 of its 241 bases\n"}};
+  for (const auto& c : aces) {
+    testkit::TempDir dir;
+    const std::string project = reportruns::Generate(dir, fixture);
+    const std::string path = project + "/edit_dir/demo.ace.1";
+    std::string ace = testkit::ReadFile(path);
+    std::string message = c.message;
+    if (c.cut[2] == 't') {
+      // A consensus tag whose block ends with the file.
+      const long lines = std::count(ace.begin(), ace.end(), '\n');
+      ace += "\nCT{\nampC comment me 5 5 270101:000000\n";
+      message = "line " + std::to_string(lines + 3) + ": " + message + std::to_string(lines + 2) + "\n";
+    } else if (c.cut[4] == 'A') {
+      ace.replace(0, ace.find('\n'), "AS x y");
+    } else {
+      // The file ends after the 129th base of the last read.
+      const size_t read = ace.find("RD ampC_ind3_2_R 241 0 0\n");
+      ASSERT_NE(read, std::string::npos);
+      size_t cut = read + 25;
+      for (int taken = 0; taken < 129; ++cut) taken += ace[cut] != '\n';
+      ace.erase(cut);
+      message = "line " + std::to_string(std::count(ace.begin(), ace.end(), '\n') + 1) + ": " + message;
+    }
+    testkit::WriteFile(path, ace);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-source", "/_"}, std::vector<std::string>{"-clear"}}) {
+      const testkit::RunResult run = reportruns::RunVarisift(dir, project, args);
+      EXPECT_EQ(run.status, 1) << c.cut << " " << args[0];
+      EXPECT_NE(run.err.find("Error while reading the ace file:in " + path + message),
+                std::string::npos)
+          << c.cut << " " << args[0] << ": " << run.err;
+      EXPECT_EQ(testkit::ReadFile(path), ace) << c.cut;
+    }
+  }
+
+  testkit::TempDir dir;
+  const std::string project = reportruns::Generate(dir, fixture);
+  const std::string poly = project + "/poly_dir/ampA_ind1_1_F.poly";
+  std::string text = testkit::ReadFile(poly);
+  const long lines = std::count(text.begin(), text.end(), '\n');
+  size_t end = 0;
+  for (long kept = 0; kept < lines / 3; ++kept) end = text.find('\n', end) + 1;
+  text.erase(end);
+  testkit::WriteFile(poly, text);
+  const testkit::RunResult run = reportruns::RunVarisift(dir, project, {"-source", "/_"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Warning: POLY file " + poly + " ends before the last base of its read: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(LineWords(run.out, "POLY", "150").empty());
+  EXPECT_TRUE(LineWords(run.out, "POLY", "300").empty()) << run.out;
 }
 
 }  // namespace
