@@ -107,18 +107,12 @@ FileReplacement::Step_t FileReplacement::Switch() {
   return NoFailure;
 }
 
-namespace {
-
-// Gives `name` back what it held: the file under the second name `old`, or
-// nothing when `old` was never made (the name was new).
 void PutBack(TempLink& old, const std::string& name, CommitOutcome& outcome) {
   const bool given = old.Made() ? old.RenameTo(name) : (unlink(name.c_str()) == 0 || errno == ENOENT);
   if (given) return;
   outcome.notRestored.push_back(CommitOutcome::Unrestored{name, old.Made() ? old.Path() : std::string()});
   old.Keep();  // the only name of the old file now: no signal may take it
 }
-
-}  // namespace
 
 void FileReplacement::Restore(CommitOutcome& outcome) {
   if (stage_ >= TargetAside) PutBack(oldTarget_, target_, outcome);

@@ -145,6 +145,13 @@ struct CommitOutcome {
 // notRestored).
 CommitOutcome CommitAll(const std::vector<FileReplacement*>& set, bool keepBackup);
 
+// One step of undoing a commit: gives `name` back what it held, the file
+// under the second name `old`, or nothing when `old` was never made (the
+// name was new).  When that fails, `outcome` names both, and `old` is kept
+// where it is: it is then the old file's only name, which neither the
+// commit's cleanup nor a stop signal may take.
+void PutBack(TempLink& old, const std::string& name, CommitOutcome& outcome);
+
 // The directory part of a path, with its final '/', or "" for a bare name.
 std::string DirectoryOf(const std::string& path);
 

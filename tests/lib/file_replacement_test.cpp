@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,18 +391,73 @@ TEST(CommitAll, ALinkThatFailsForAnotherReasonThanTheFileTakingNoneStopsTheCommi
   EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"a.phd.1", "old a\n"}, {"b.phd.1", "old b\n"}}));
 }
 
-// The renames hold the stop signals back only while they run.
-TEST(CommitAll, LeavesTheSignalMaskAsItWas) {
+// The renames hold the stop signals back, and only while they run: the
+// kernel reports each rename in the directory with a signal (dnotify)
+// whose handler looks at the mask it interrupted.
+namespace {
+volatile sig_atomic_t renamesSeen = 0;
+volatile sig_atomic_t renamesWithStopsHeld = 0;
+void NoteRename(int, siginfo_t*, void* context) {
+  const sigset_t& interrupted = static_cast<ucontext_t*>(context)->uc_sigmask;
+  ++renamesSeen;
+  bool held = true;
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) held = held && sigismember(&interrupted, signalNumber);
+  renamesWithStopsHeld += held;
+}
+}  // namespace
+
+TEST(CommitAll, HoldsTheStopSignalsDuringTheRenamesAndLeavesTheMaskAsItWas) {
   testkit::TempDir dir;
   Fill(dir / "a.phd.1", "old a\n");
+  Fill(dir / "b.phd.1", "old b\n");
   sigset_t before, after;
   sigprocmask(SIG_SETMASK, nullptr, &before);
-  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}});
-  EXPECT_EQ(Varisift::CommitAll(s.set, false).step, FileReplacement::NoFailure);
+  Set s(dir.path(), {{"a.phd.1", FileReplacement::ExistingFile}, {"b.phd.1", FileReplacement::ExistingFile}});
+  struct sigaction note = {}, previous = {};
+  note.sa_sigaction = NoteRename;
+  note.sa_flags = SA_SIGINFO;
+  sigemptyset(&note.sa_mask);
+  ASSERT_EQ(sigaction(SIGRTMIN, &note, &previous), 0);
+  const int watched = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(watched, 0);
+  ASSERT_EQ(fcntl(watched, F_SETSIG, SIGRTMIN), 0);
+  ASSERT_EQ(fcntl(watched, F_NOTIFY, DN_RENAME | DN_MULTISHOT), 0);
+  renamesSeen = renamesWithStopsHeld = 0;
+  EXPECT_EQ(Varisift::CommitAll(s.set, true).step, FileReplacement::NoFailure);
+  close(watched);
+  sigaction(SIGRTMIN, &previous, nullptr);
+  EXPECT_GT(renamesSeen, 0);
+  EXPECT_EQ(renamesWithStopsHeld, renamesSeen);
   sigprocmask(SIG_SETMASK, nullptr, &after);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     EXPECT_EQ(sigismember(&after, signalNumber), sigismember(&before, signalNumber)) << signalNumber;
   }
+}
+
+// A put-back that fails (here the name holds a directory by then) keeps the
+// old file under its second name and names it in the outcome: neither the
+// link's end nor a stop signal takes that only copy.  A name that was new
+// and cannot be freed is named alone.
+TEST(CommitAll, APutBackThatFailsKeepsTheOldFileUnderItsSecondName) {
+  testkit::TempDir dir;
+  const std::string old = dir / "a.phd.1", fresh = dir / "new.out";
+  Fill(old, "old a\n");
+  Varisift::CommitOutcome outcome;
+  {
+    Varisift::TempLink second, none;
+    ASSERT_TRUE(second.Make(old, old + ".second"));
+    ASSERT_EQ(unlink(old.c_str()), 0);
+    for (const std::string& name : {old, fresh}) testkit::MakeDirs(name + "/in");
+    Varisift::PutBack(second, old, outcome);
+    Varisift::PutBack(none, fresh, outcome);
+    Varisift::RemovePendingTempFiles();  // what the signal handlers do
+  }
+  ASSERT_EQ(outcome.notRestored.size(), 2u);
+  EXPECT_EQ(outcome.notRestored[0].name, old);
+  EXPECT_EQ(outcome.notRestored[0].oldFile, old + ".second");
+  EXPECT_EQ(outcome.notRestored[1].name, fresh);
+  EXPECT_EQ(outcome.notRestored[1].oldFile, "");
+  EXPECT_EQ(testkit::ReadFile(old + ".second"), "old a\n");
 }
 
 // An old file that takes no link (here one of another user, where the system
@@ -417,10 +473,11 @@ TEST(CommitAll, AFileThatTakesNoLinkIsRenamedAsideInstead) {
   Fill(phd + "/mine.phd.1", "old mine.phd.1\n");
   ASSERT_EQ(chown(phd.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown((phd + "/mine.phd.1").c_str(), 65534, 65534), 0);
-  testkit::RunUnprivileged([&phd] {
+  const std::string unrestricted = phd + "/links-unrestricted";
+  testkit::RunUnprivileged([&phd, &unrestricted] {
     if (link((phd + "/theirs.phd.1").c_str(), (phd + "/probe").c_str()) == 0) {
       unlink((phd + "/probe").c_str());
-      std::printf("links to another user's files are not restricted here: nothing to check\n");
+      Fill(unrestricted, "");  // for the test's own process to report
       return;
     }
     const auto before = Entries(phd);
@@ -440,4 +497,8 @@ TEST(CommitAll, AFileThatTakesNoLinkIsRenamedAsideInstead) {
     EXPECT_EQ(Entries(phd), (std::map<std::string, std::string>{{"mine.phd.1", "new mine.phd.1\n"},
                                                                 {"theirs.phd.1", "new theirs.phd.1\n"}}));
   });
+  if (testkit::FileExists(unrestricted)) {
+    GTEST_SKIP() << "links to another user's files are not restricted here (protected hard links off): "
+                    "no file takes no link, nothing to check";
+  }
 }

@@ -403,10 +403,11 @@ TEST(TagsProject, ASiteCappedInsideARepeatShowsTheLimit) {
   }
 }
 
-// A step of the final renames that fails leaves every file as it was, in
-// either pipeline: a ".bak" name taken by a directory (with -keep) is found
-// before the first rename.
-TEST(TagsProject, ARenameThatFailsAtTheEndLeavesEveryFileAsItWas) {
+// A ".bak" name taken by a directory (with -keep) is found in the
+// preparation of the final renames, before the first of them: the run
+// leaves every file as it was, in either pipeline.  (A rename that fails
+// once the preparation has passed is undone as the library tests show.)
+TEST(TagsProject, ABackupNameTakenByADirectoryStopsTheRunBeforeAnyRenameAndLeavesEveryFileAsItWas) {
   for (const bool indel : {false, true}) {
     testkit::TempDir dir;
     const std::string project = MakeProject(dir, kTwoContigs);
