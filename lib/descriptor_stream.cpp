@@ -14,7 +14,9 @@ const std::size_t kBufferSize = 65536;
 
 }  // namespace
 
-DescriptorBuffer::DescriptorBuffer() : buffer_(kBufferSize) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+DescriptorBuffer::DescriptorBuffer() : buffer_(new char[kBufferSize]), size_(kBufferSize) {
+  setp(buffer_.get(), buffer_.get() + size_);
+}
 
 DescriptorBuffer::~DescriptorBuffer() { Close(); }
 
@@ -23,7 +25,7 @@ bool DescriptorBuffer::Attach(int fd, bool owned) {
   fd_ = fd;
   owned_ = owned;
   failed_ = false;
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  setp(buffer_.get(), buffer_.get() + size_);
   return true;
 }
 
@@ -91,7 +93,8 @@ int DescriptorBuffer::sync() { return Drain() ? 0 : -1; }
 std::streambuf* DescriptorBuffer::setbuf(char* s, std::streamsize n) {
   if (s == nullptr && n == 0) {
     Drain();
-    buffer_.clear();
+    buffer_.reset();
+    size_ = 0;
     setp(nullptr, nullptr);
   }
   return this;

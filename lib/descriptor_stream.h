@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
-#include <vector>
 
 namespace Varisift {
 
@@ -45,7 +45,8 @@ class DescriptorBuffer : public std::streambuf {
   bool Drain();                          // the buffered bytes to the descriptor
   bool WriteAll(const char* p, std::size_t n);
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // not filled in: it only ever holds what is written
+  std::size_t size_ = 0;
   int fd_ = -1;
   bool owned_ = false;
   bool failed_ = false;
