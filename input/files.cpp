@@ -159,9 +159,12 @@ bool ReadableAsProjectFile(const std::string& path, bool phd) {
   return false;
 }
 
+// A navigation file's name gets ".nav" when it lacks it, but for a name that
+// is written in place (the standard output or error, a FIFO, a device):
+// that is the file meant.
 std::string WithNavSuffix(const std::string& path) {
   Str text(path.c_str());
-  if (text.EndsWith(".nav")) return path;
+  if (text.EndsWith(".nav") || PlaceOf(path) != Replaced) return path;
   return path + ".nav";
 }
 

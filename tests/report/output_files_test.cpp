@@ -125,16 +125,16 @@ TEST(OutputFiles, ALinkToAFifoIsWrittenThroughWhenItsUserOrItsDirectorysOwnerMad
   ASSERT_EQ(mkfifo((dir / "regions.fifo").c_str(), 0600), 0);
   ASSERT_EQ(symlink((dir / "report.fifo").c_str(), (edit + "varisift.out").c_str()), 0);
   testkit::MakeDirs(dir / "fd");
-  ASSERT_EQ(symlink((dir / "regions.fifo").c_str(), (dir / "fd/63.nav").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "regions.fifo").c_str(), (dir / "fd/63").c_str()), 0);
   ASSERT_EQ(chmod((dir / "fd").c_str(), 0500), 0);
   FifoReader report(dir / "report.fifo"), regions(dir / "regions.fifo");
-  const testkit::RunResult run = RunVarisift(dir, dir.path(), {"-output", "-nav", dir / "fd/63.nav"});
+  const testkit::RunResult run = RunVarisift(dir, dir.path(), {"-output", "-nav", dir / "fd/63"});
   chmod((dir / "fd").c_str(), 0700);
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectWritten("varisift.out", report.Finish());
   ExpectWritten("varisift.nav", regions.Finish());
   EXPECT_TRUE(IsA(edit + "varisift.out", S_IFLNK));
-  EXPECT_EQ(testkit::ListDir(dir / "fd"), std::vector<std::string>{"63.nav"});
+  EXPECT_EQ(testkit::ListDir(dir / "fd"), std::vector<std::string>{"63"});
   ExpectNoTemporaryFile(edit);
 
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
@@ -161,7 +161,7 @@ TEST(OutputFiles, TheProgramsOwnStandardOutputOrErrorIsWrittenThroughItsDescript
     WriteEmptyProject(dir);
     testkit::MakeDirs(dir / "home");
     const std::string edit = dir / "edit_dir/";
-    const std::string out = dir / "out.txt", err = dir / "messages.nav";
+    const std::string out = dir / "out.txt", err = dir / "messages.txt";
     testkit::WriteFile(out, "earlier output\n");
     testkit::WriteFile(err, "earlier messages\n");
     ASSERT_EQ(symlink(out.c_str(), (edit + "varisift.out").c_str()), 0);
