@@ -138,9 +138,12 @@ std::string ResolvedName(const std::string& path) {
   return dir.empty() ? std::string() : (dir == "/" ? dir : dir + '/') + path.substr(slash + 1);
 }
 
-// Whether two paths name one file, existing or still to be made: one
-// existing file, or the same name in the same directory (links resolved).
+// Whether two outputs of the run would replace one file, and so each
+// other's text: one existing file, or the same name in the same directory
+// (links resolved).  Outputs written in place (the standard output or
+// error, a FIFO, a device) follow each other there, as the user asked.
 bool SameTarget(const std::string& a, const std::string& b) {
+  if (PlaceOf(a) != Replaced && PlaceOf(b) != Replaced) return false;
   if (a == b || SameFile(a, b)) return true;
   const std::string first = ResolvedName(a);
   return !first.empty() && first == ResolvedName(b);
@@ -372,8 +375,8 @@ void Files::SetUp() {
     // The navigation files replace theirs, too.
     if (settings.navOutput) RefuseProjectFile(navFile.data, "the navigation file");
     if (settings.indelNavOutput) RefuseProjectFile(indelNavFile.data, "the indel navigation file");
-    // Two outputs of the run in one file would overwrite each other's text
-    // (-clear writes no navigation file).
+    // Two outputs of the run replacing one file would overwrite each
+    // other's text (-clear writes no navigation file).
     const bool navOn = settings.navOutput && !settings.clearTags;
     const bool indelNavOn = settings.indelNavOutput && !settings.clearTags;
     if (navOn && settings.outputToFile && SameTarget(navFile.data, reportPath)) {

@@ -154,7 +154,7 @@ TEST(OutputFiles, ALinkToAFifoIsWrittenThroughWhenItsUserOrItsDirectorysOwnerMad
 // A name that is the program's own standard output or error (here files
 // opened as `>` and `>>` do, named directly or through a link) gets the
 // text through that descriptor, where the stream stands: nothing is
-// truncated, created or renamed.
+// truncated, created or renamed, and two outputs may share the stream.
 TEST(OutputFiles, TheProgramsOwnStandardOutputOrErrorIsWrittenThroughItsDescriptor) {
   for (const bool append : {false, true}) {
     testkit::TempDir dir;
@@ -167,13 +167,15 @@ TEST(OutputFiles, TheProgramsOwnStandardOutputOrErrorIsWrittenThroughItsDescript
     ASSERT_EQ(symlink(out.c_str(), (edit + "varisift.out").c_str()), 0);
     struct stat before;
     ASSERT_EQ(stat(out.c_str(), &before), 0);
-    const int status = testkit::RunWithStreamsIn(out, err, append, VARISIFT_BIN, {"-output", "-nav", err, "-update", "off"},
-                                                 dir.path(), {{"HOME", dir / "home"}, {"PWD", dir.path()}});
+    const int status = testkit::RunWithStreamsIn(out, err, append, VARISIFT_BIN,
+                                                 {"-output", "-nav", err, "-inav", out, "-update", "off"}, dir.path(),
+                                                 {{"HOME", dir / "home"}, {"PWD", dir.path()}});
     ASSERT_EQ(status, 0) << append << testkit::ReadFile(err);
     const std::string report = testkit::ReadFile(out);
     const std::string earlier = append ? "earlier output\n" : "";
     ASSERT_EQ(report.compare(0, earlier.size(), earlier), 0) << report;
     ExpectWritten("varisift.out", report.substr(earlier.size()));
+    EXPECT_NE(report.find("\nTITLE: VARISIFT  "), std::string::npos) << report;  // the indel navigation file
     const std::string messages = testkit::ReadFile(err);
     EXPECT_EQ(messages.find("earlier messages\n"), append ? 0 : std::string::npos) << messages;
     EXPECT_NE(messages.find("Writing output to file " + edit + "varisift.out\n"), std::string::npos) << messages;
