@@ -512,13 +512,14 @@ TEST(Guide, StopSignalsEndTheRunAsTheGuideSays) {
   testkit::TempDir dir;
   testkit::MakeDirs(dir / "home");
   ASSERT_EQ(mkfifo((dir / "rc.fifo").c_str(), 0600), 0);
-  // Each run waits on the settings file, a FIFO the shell holds open for
-  // writing once varisift has opened it, and then gets the signal.
-  std::string script;
-  for (const char* name : {"INT", "TERM", "HUP", "PIPE"}) {
-    script += std::string("\"$VARISIFT\" -rcfile rc.fifo >out.") + name + " 2>err." + name +
-              " & p=$!\nexec 3>rc.fifo\nkill -s " + name + " $p\nwait $p\necho " + name +
-              " $?\nexec 3>&-\n";
+  // Each run waits on its settings file, a FIFO that the shell holds open
+  // and never writes, and gets the signal once its banner (printed after
+  // the handlers are set) has begun.
+  std::string script = "exec 3<>rc.fifo\n";
+  for (const std::string name : {"INT", "TERM", "HUP", "PIPE"}) {
+    script += "\"$VARISIFT\" -rcfile rc.fifo >out." + name + " 2>err." + name + " & p=$!\n" +
+              "while [ ! -s err." + name + " ]; do :; done\nkill -s " + name + " $p\nwait $p\necho " +
+              name + " $?\n";
   }
   const testkit::RunResult shell = testkit::Run(
       "/bin/sh", {"-c", script}, dir.path(), {{"HOME", dir / "home"}, {"VARISIFT", VARISIFT_BIN}});
