@@ -185,6 +185,11 @@ bool TempFile::MoveTo(const std::string& target, const struct stat* targetStatus
   const struct stat* old = targetStatus;
   if (old == nullptr && stat(target.c_str(), &looked) == 0) old = &looked;
   if (old != nullptr && S_ISREG(old->st_mode)) SetMode(static_cast<int>(old->st_mode & 07777));
+  if (!Intact()) {  // another file or a link put under its name
+    Remove();
+    errno = EEXIST;
+    return false;
+  }
   if (!RenameTo(target)) {
     Remove();
     return false;
@@ -197,7 +202,15 @@ void TempFile::SetMode(int mode) {
   if (fd_ >= 0) {
     fchmod(fd_, static_cast<mode_t>(mode));
   } else {
-    chmod(path_.c_str(), static_cast<mode_t>(mode));
+    // Through a descriptor of its own, opened without following a link,
+    // and only while the name holds the file that was made.
+    int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat now;
+    if (fd >= 0 && fstat(fd, &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
+      fchmod(fd, static_cast<mode_t>(mode));
+    }
+    if (fd >= 0) close(fd);
   }
   mode_ = mode;
 }

@@ -46,7 +46,8 @@ class TempFile {
 
   // Closes the file and renames it to target, giving it the permission bits of
   // the file it replaces when there is one (and they differ from its own);
-  // false (and the file removed) when the rename fails.  targetStatus, when
+  // false (and the file removed) when the rename fails or the name no
+  // longer holds the file that Create made.  targetStatus, when
   // given, is the caller's status of the target, which is then not asked for
   // again.
   bool MoveTo(const std::string& target, const struct stat* targetStatus = nullptr);

@@ -148,6 +148,30 @@ TEST(TempFile, PendingFilesAreRemovedOnRequestButFinishedOnesStay) {
   EXPECT_EQ(testkit::ListDir(dir.path()), std::vector<std::string>{"out.phd.1"});
 }
 
+// MoveTo (the conversion tools' one-file replacement) neither changes the
+// mode of a file that a link swapped in for the temporary name leads to
+// nor puts that link in place.
+TEST(TempFile, MoveToNeverFollowsOrPlacesALinkSwappedInForItsName) {
+  testkit::TempDir dir;
+  Fill(dir / "out.phd.1", "old\n");
+  ASSERT_EQ(chmod((dir / "out.phd.1").c_str(), 0644), 0);
+  Fill(dir / "victim", "keep me\n");
+  ASSERT_EQ(chmod((dir / "victim").c_str(), 0600), 0);
+  Varisift::TempFile temp;
+  ASSERT_TRUE(temp.Create(dir.path() + "/", "temp"));
+  const int fd = temp.TakeDescriptor();
+  ASSERT_EQ(write(fd, "new\n", 4), 4);
+  close(fd);
+  ASSERT_EQ(rename(temp.Path().c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "victim").c_str(), temp.Path().c_str()), 0);
+  EXPECT_FALSE(temp.MoveTo(dir / "out.phd.1"));
+  EXPECT_EQ(ModeOf(dir / "victim"), 0600u);
+  EXPECT_EQ(testkit::ReadFile(dir / "out.phd.1"), "old\n");
+  struct stat status;
+  ASSERT_EQ(lstat((dir / "out.phd.1").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+}
+
 TEST(TempFile, EveryPendingFileOfARunIsRemovedHoweverMany) {
   // A run keeps one temporary file per rewritten PHD file until it ends.
   testkit::TempDir dir;
