@@ -77,6 +77,14 @@ OutputPlace_t PlaceOf(const std::string& path) {
   return entry.st_uid == geteuid() || entry.st_uid == holder.st_uid ? InPlace : Replaced;
 }
 
+// Whether the text for a name goes into what the name is (PlaceOf), so that
+// no new file is made beside it.  A directory is no place for text: a
+// navigation name that is one gets ".nav", as before.
+bool WrittenInPlace(const std::string& path) {
+  struct stat entry;
+  return PlaceOf(path) != Replaced && !(lstat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode));
+}
+
 // A report or navigation path: a name holding '/' is taken from the current
 // directory (unless absolute) and its directory must be writable when a new
 // file is to replace the name; a bare name lies in the edit directory.
@@ -89,7 +97,7 @@ std::string ResolveOutputPath(const std::string& name, const std::string& curren
     std::cerr << noNameMessage << path;
     throw 2;
   }
-  if (PlaceOf(path) == Replaced) CheckDirectory(path.substr(0, slash + 1), false, true);
+  if (!WrittenInPlace(path)) CheckDirectory(path.substr(0, slash + 1), false, true);
   return path;
 }
 
@@ -167,7 +175,7 @@ bool ReadableAsProjectFile(const std::string& path, bool phd) {
 // that is the file meant.
 std::string WithNavSuffix(const std::string& path) {
   Str text(path.c_str());
-  if (text.EndsWith(".nav") || PlaceOf(path) != Replaced) return path;
+  if (text.EndsWith(".nav") || WrittenInPlace(path)) return path;
   return path + ".nav";
 }
 

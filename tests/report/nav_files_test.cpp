@@ -167,6 +167,9 @@ TEST_F(NavFilesOfEmptyProject, TitleLinesOnlyAndTheIndelFileAnnounced) {
             std::string::npos)
       << run.err;
   // Neither is written without its option, and then nothing is announced.
+  // A name that is a directory gets ".nav" as any name that is not written
+  // in place.
+  testkit::MakeDirs(dir / "edit_dir/x");
   const testkit::RunResult plain = RunVarisift(dir, dir.path(), {"-nav", "x"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err.find("Indel navigator"), std::string::npos) << plain.err;
