@@ -137,11 +137,12 @@ bool IsLinkedFrom(const struct stat& file, const std::string& dir) {
   return false;
 }
 
-// A path with its directory's links resolved, its last name as it is; ""
-// when the directory cannot be resolved (or the path has none).
+// A path with its directory's links resolved, its last name as it is (a
+// bare name lies in the current directory, as the ACE file named so by
+// -ace does); "" when the directory cannot be resolved.
 std::string ResolvedName(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return std::string();
+  if (slash == std::string::npos) return ResolvedName("./" + path);
   const std::string dir = ResolvedDirectory(path.substr(0, slash + 1));
   return dir.empty() ? std::string() : (dir == "/" ? dir : dir + '/') + path.substr(slash + 1);
 }

@@ -353,6 +353,11 @@ TEST(ReportDestination, WithKeepTheBackupNameOfAProjectFileIsRefused) {
     EXPECT_EQ(r.status, 1) << name.first;
     EXPECT_EQ(r.err, kBanner + "ERROR: cannot write the report to `" + name.second + kTerminating) << name.first;
   }
+  // Started in the edit directory with the ACE file named bare, as its
+  // backup is then.
+  const testkit::RunResult bare = p.Run({"-keep", "-ace", "proj.ace", "-output", "proj.ace.bak"}, Edit(p));
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(bare.err, kBanner + "ERROR: cannot write the report to `" + Edit(p) + "proj.ace.bak" + ace + kTerminating);
   EXPECT_EQ(testkit::ReadFile(Edit(p) + "proj.ace.bak"), "an earlier backup\n");
   EXPECT_EQ(testkit::ListDir(p.root + "/phd_dir"), std::vector<std::string>{"r.phd.1"});
   for (const Args& args : {Args{"-output", "edit_dir/proj.ace.bak"}, Args{"-keep", "-update", "off", "-output",
