@@ -85,7 +85,10 @@ bool ParseLong(const std::string& word, long& value) {
 //  - inside its last RD line, before the count of the read's bases, or
 //    inside the read's bases (fewer than its RD line counts);
 //  - inside a block that a line such as "CT{", "RT{" or "WA{" opens (two
-//    letters and "{"), or inside the block's comment.
+//    letters and "{"), or inside the block's comment;
+//  - inside its last line, a read's DS line left without its line end,
+//    before the word after the PHD file's name (the name may be cut: the
+//    read would lose its PHD file).
 // The AS line must give two counts wherever the file ends.  Other counts that
 // are missing or not numbers are not checked.  A read's bases are the words
 // of the lines after its RD line up to its QA line (or the next CO or RD
@@ -101,7 +104,8 @@ class AceEndCheck {
  public:
   explicit AceEndCheck(const std::string& path) : path_(path) {}
 
-  void Line(const std::string& line) {
+  // `ended`: the line ends with a line end (the last line may not).
+  void Line(const std::string& line, bool ended) {
     ++lines_;
     const std::size_t n = line.size();
     std::size_t at = 0;
@@ -168,7 +172,13 @@ class AceEndCheck {
       inBases_ = true;
     } else {
       last_ = kOther;
-      if (!inBases_) return;
+      if (!inBases_) {
+        if (is("DS", 2)) {
+          last_ = kDs;
+          dsWhole_ = ended || NamesPhdFile(line);
+        }
+        return;
+      }
       if (is("QA", 2)) {
         inBases_ = false;
         return;
@@ -193,6 +203,8 @@ class AceEndCheck {
     } else if (last_ == kRd && basesGiven_ < 0) {
       message = read_.empty() ? std::string("unexpected EOF in an `RD' line")
                               : "unexpected EOF in the `RD' line of read `" + read_ + "'";
+    } else if (last_ == kDs && !dsWhole_) {
+      message = "unexpected EOF in the `DS' line of read `" + read_ + "'";
     } else if (inBases_ && bases_ < basesGiven_) {
       message = "unexpected EOF in read `" + read_ + "' after " + std::to_string(bases_) + " of its " +
                 std::to_string(basesGiven_) + " bases";
@@ -209,7 +221,7 @@ class AceEndCheck {
   }
 
  private:
-  enum Record { kOther, kAs, kCo, kRd };  // what the last line with a word was
+  enum Record { kOther, kAs, kCo, kRd, kDs };  // what the last line with a word was
   enum Block { kOutside, kHeader, kBody, kComment };  // where in a block
 
   void OpenBlock(const std::string& line, std::size_t wordStart) {
@@ -224,6 +236,15 @@ class AceEndCheck {
     for (int i = 0; i <= index; ++i)
       if (!words.Next(word)) break;
     return word;
+  }
+  // Whether a DS line gives the word after "PHD_FILE:" (the name the
+  // reads' loader takes) and a word after that one.
+  static bool NamesPhdFile(const std::string& line) {
+    Words words(line);
+    std::string word;
+    while (words.Next(word))
+      if (word == "PHD_FILE:") return words.Next(word) && words.Next(word);
+    return false;
   }
   // The count that word `index` of the line gives; -1 when the word is
   // missing, not a number or negative.
@@ -247,6 +268,7 @@ class AceEndCheck {
   long basesGiven_ = -1;
   long bases_ = 0;
   bool inBases_ = false;    // after an RD line, before its QA line
+  bool dsWhole_ = false;    // the last DS line ends, or names a PHD file with a word after it
   Block block_ = kOutside;
   std::string blockWord_;   // the open block's first word ("CT{")
   long blockLine_ = 0;      // and its line
@@ -265,7 +287,7 @@ class AceLines {
     offset_ += static_cast<std::streamoff>(line.size());
     if (!in_.eof()) offset_ += 1;  // the line end
     ++lineNumber_;
-    if (check_ != nullptr) check_->Line(line);
+    if (check_ != nullptr) check_->Line(line, !in_.eof());
     return true;
   }
 

@@ -107,6 +107,12 @@ TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
       {"RD ampC_ind2_1_F", 0, 401, "unexpected EOF in contig `ampC' after 2 of its 6 reads"},
       {"RD ampC_ind3_2_R", 0, 431, "unexpected EOF in contig `ampC' after 5 of its 6 reads"},
       {"RD ampC_ind3_2_R", 25 + 3 * 51 - 1, 435, "unexpected EOF in read `ampC_ind3_2_R' after 150 of its 241 bases"},
+      // Inside the last read's DS line, up to the word after its PHD file's
+      // name: the name may be cut.
+      {"DS CHROMAT_FILE: ampC_ind3_2_R", 2, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
+      {"DS CHROMAT_FILE: ampC_ind3_2_R", 20, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
+      {"DS CHROMAT_FILE: ampC_ind3_2_R", 45, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
+      {"DS CHROMAT_FILE: ampC_ind3_2_R", 61, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
   };
   for (const Case& c : cases)
     ExpectRefused(CutAt(ace, c.anchor, c.delta), c.line, c.message,
@@ -169,16 +175,19 @@ TEST(DamagedFiles, AceFileCutInsideATagBlockIsRefused) {
 }
 
 // The whole file passes, and so does a file cut after its last read (the
-// last line without its line end): nothing that its AS, CO and RD lines
-// count is missing.
+// last line without its line end) or inside its last DS line past the word
+// after the PHD file's name: nothing that its AS, CO and RD lines count, and
+// no part of a PHD file's name, is missing.
 TEST(DamagedFiles, WholeAceFileIsRead) {
   const std::string ace = testkit::ReadFile(kDemo + "/" + kAceName);
-  for (const std::string& text : {ace, ace.substr(0, ace.size() - 1)}) {
+  for (const std::string& text :
+       {ace, ace.substr(0, ace.size() - 1), CutAt(ace, "DS CHROMAT_FILE: ampC_ind3_2_R", 64)}) {
     DemoCopy demo;
     testkit::WriteFile(demo.Path(kAceName), text);
     const testkit::RunResult run = demo.Run({"-update", "off"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Unable to open"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("ampC"), std::string::npos);
   }
 }
