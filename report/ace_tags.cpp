@@ -40,6 +40,15 @@ bool FirstWordIs(const Str& line, const char* word) {
          (i + n == line.length || IsSpace(line.data[i + n]));
 }
 
+// Whether a line opens a block of the ACE file: its first word is two
+// characters and "{" ("CT{", "RT{", "WA{").
+bool OpensBlock(const Str& line) {
+  int i = 0;
+  while (i < line.length && IsSpace(line.data[i])) ++i;
+  return line.length - i >= 3 && line.data[i + 2] == '{' && !IsSpace(line.data[i]) && !IsSpace(line.data[i + 1]) &&
+         (i + 3 == line.length || IsSpace(line.data[i + 3]));
+}
+
 // The source of a consensus tag, the third word of its header, is the
 // program's name in any letter case.
 bool SourceIsVarisift(const Str& header) {
@@ -90,8 +99,9 @@ void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdN
   // A tag of the program's own goes with every line up to its closing line:
   // its data lines and its comment.  Left unclosed, it ends before the next
   // "CT{" line or, outside its comment, before an empty line (the blank line
-  // that ends every record of an ACE file), so that it never takes the rest
-  // of the file with it.  The empty line after it goes with it; the update
+  // that ends every record of an ACE file) or a line that opens another block
+  // (a read tag, the assembler's notes), so that it never takes the rest of
+  // the file with it.  The empty line after it goes with it; the update
   // drops every empty line up to the next line of text.
   std::string pendingBlanks;
   bool keepEmpty = true;
@@ -113,7 +123,7 @@ void Files::CopyAceWithoutOwnTags(OwnTags_t rule, std::vector<std::string>* phdN
         bool inComment = false;  // between a "COMMENT{" and its "C}" line
         while (reader.ReadLine(line)) {
           if (IsTagEnd(line)) break;
-          if (line.BeginsWith("CT{") || (!inComment && IsBlank(line))) {
+          if (line.BeginsWith("CT{") || (!inComment && (IsBlank(line) || OpensBlock(line)))) {
             lineHeld = true;
             break;
           }
