@@ -138,6 +138,16 @@ TEST(OutputFiles, ALinkToAFifoIsWrittenThroughWhenItsUserOrItsDirectorysOwnerMad
   ExpectNoTemporaryFile(edit);
 
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+  // Another user's link in a directory of that user's (as root's links in
+  // /dev are for everyone else).
+  ASSERT_EQ(lchown((dir / "fd/63").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((dir / "fd").c_str(), 65534, 65534), 0);
+  FifoReader again(dir / "regions.fifo");
+  const testkit::RunResult owners = RunVarisift(dir, dir.path(), {"-nav", dir / "fd/63"});
+  ASSERT_EQ(owners.status, 0) << owners.err;
+  ExpectWritten("varisift.nav", again.Finish());
+  EXPECT_TRUE(IsA(dir / "fd/63", S_IFLNK));
+  EXPECT_EQ(testkit::ListDir(dir / "fd"), std::vector<std::string>{"63"});
   ASSERT_EQ(lchown((edit + "varisift.out").c_str(), 65534, 65534), 0);
   const int unread = open((dir / "report.fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(unread, 0);
