@@ -737,32 +737,39 @@ TEST(Guide, DamagedFilesAreAsTheGuideSays) {
   ExpectGuideSays("The message for an ACE file begins \"Error while reading the ace file:\" with the "
                   "file and line, then says where it ends: \"unexpected EOF in read \\`NAME' after "
                   "129 of its 241 bases\", \"unexpected EOF in the \\`CT{' block of line N\", "
-                  "\"invalid \\`AS' line\" and the like; `-clear` refuses the same files with the "
-                  "same words.");
+                  "\"unexpected EOF in the \\`DS' line of read \\`NAME'\", \"invalid \\`AS' line\" "
+                  "and the like; `-clear` refuses the same files with the same words.");
   ExpectGuideSays("\"Warning: POLY file … ends before the last base of its read: N bases have no "
                   "line\", and the run goes on");
   ExpectGuideSays("with the example's `poly_dir/ampA_ind1_1_F.poly` cut to its first third, the site "
                   "at 300 of ampA is gone");
   const std::string fixture = reportruns::kReportTests + "/../../examples/demo.fixture";
+  // Where the damaged ACE file ends.
+  enum AceCut { kTagBlock, kAsLine, kDsLine, kRead };
   const struct {
-    const char* cut;  // what ends the damaged ACE file
+    AceCut cut;
     std::string message;
-  } aces[] = {{"a tag block", "unexpected EOF in the `CT{' block of line "},
-              {"the AS line", "line 1: invalid `AS' line\n"},
-              {"a read", "unexpected EOF in read `ampC_ind3_2_R' after 129 of its 241 bases\n"}};
+  } aces[] = {{kTagBlock, "unexpected EOF in the `CT{' block of line "},
+              {kAsLine, "line 1: invalid `AS' line\n"},
+              {kDsLine, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'\n"},
+              {kRead, "unexpected EOF in read `ampC_ind3_2_R' after 129 of its 241 bases\n"}};
   for (const auto& c : aces) {
     testkit::TempDir dir;
     const std::string project = reportruns::Generate(dir, fixture);
     const std::string path = project + "/edit_dir/demo.ace.1";
     std::string ace = testkit::ReadFile(path);
     std::string message = c.message;
-    if (c.cut[2] == 't') {
+    if (c.cut == kTagBlock) {
       // A consensus tag whose block ends with the file.
       const long lines = std::count(ace.begin(), ace.end(), '\n');
       ace += "\nCT{\nampC comment me 5 5 270101:000000\n";
       message = "line " + std::to_string(lines + 3) + ": " + message + std::to_string(lines + 2) + "\n";
-    } else if (c.cut[4] == 'A') {
+    } else if (c.cut == kAsLine) {
       ace.replace(0, ace.find('\n'), "AS x y");
+    } else if (c.cut == kDsLine) {
+      // The file ends inside the PHD file's name of the last read's DS line.
+      ace.erase(ace.rfind("PHD_FILE: ") + 15);
+      message = "line " + std::to_string(std::count(ace.begin(), ace.end(), '\n') + 1) + ": " + message;
     } else {
       // The file ends after the 129th base of the last read.
       const size_t read = ace.find("RD ampC_ind3_2_R 241 0 0\n");
@@ -776,11 +783,11 @@ TEST(Guide, DamagedFilesAreAsTheGuideSays) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-source", "/_"}, std::vector<std::string>{"-clear"}}) {
       const testkit::RunResult run = reportruns::RunVarisift(dir, project, args);
-      EXPECT_EQ(run.status, 1) << c.cut << " " << args[0];
+      EXPECT_EQ(run.status, 1) << c.message << " " << args[0];
       EXPECT_NE(run.err.find("Error while reading the ace file:in " + path + message),
                 std::string::npos)
-          << c.cut << " " << args[0] << ": " << run.err;
-      EXPECT_EQ(testkit::ReadFile(path), ace) << c.cut;
+          << args[0] << ": " << run.err;
+      EXPECT_EQ(testkit::ReadFile(path), ace) << c.message;
     }
   }
 
