@@ -408,6 +408,8 @@ AceReader::AceReader(const char* aceFile, const Parameters& parameters, Files& f
     : path_(aceFile), parameters_(parameters), files_(files), readFilter_(readFilter) {}
 
 std::vector<ContigSpec>* AceReader::ContigSpecs() {
+  // Taken before the open: a file saved in between is then seen as changed.
+  files_.aceIndexed = FileStatus::Of(path_.c_str());
   std::ifstream in(path_.c_str(), std::ios::in | std::ios::binary);
   if (!in) {
     std::cerr << "ERROR: can not open the ACE file " << path_;

@@ -45,7 +45,10 @@ class AceReader {
   AceReader(const char* aceFile, const Parameters& parameters, Files& files,
             const StringPredicate* readFilter);
 
-  // The index pass; the caller owns the result.  A file that is cut short
+  // The index pass; the caller owns the result.  The file as it was before
+  // the pass opened it is kept in the run's files (aceIndexed), so that the
+  // rewrite of the ACE file is refused if another program saved it since.
+  // A file that is cut short
   // (it ends short of what its AS, CO and RD lines announce, inside one of
   // those lines before its counts, or inside a block such as a tag) is
   // refused with a ParseError, as are an AS line without two counts and a

@@ -18,6 +18,7 @@
 #include "lib/descriptor_stream.h"
 #include "lib/file_reader.h"
 #include "lib/file_replacement.h"
+#include "lib/file_status.h"
 #include "lib/file_writer.h"
 #include "lib/progress_meter.h"
 #include "lib/str.h"
@@ -108,6 +109,9 @@ class Files {
   Str polyDir;
   Str rcFile;
   std::string aceFile;
+  // The ACE file as the index pass found it: the run's contigs, reads and
+  // tag positions come from that file, so its rewrite replaces only it.
+  FileStatus aceIndexed;
   Str navFile;
   Str indelNavFile;
   Str outputFile;

@@ -184,7 +184,7 @@ void Files::UpdateAceFile(const std::vector<ContigConsensusTags>& records) {
     throw 1;
   }
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(aceFile, TempStem()));
-  replacement->ReadFrom(reader.opened);
+  replacement->ReadFrom(aceIndexed.known ? aceIndexed : reader.opened);
   if (!replacement->Create() || !tempWriter.Attach(replacement->TakeDescriptor())) {
     if (tempWriter.stream.is_open()) tempWriter.Close();
     std::cerr << "ERROR: cannot open file " << DirectoryOf(aceFile) << TempStem() << " for writing" << std::endl;

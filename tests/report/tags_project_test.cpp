@@ -467,13 +467,16 @@ TEST(TagsProject, ABackupNameTakenByADirectoryStopsTheRunBeforeAnyRenameAndLeave
 // contig, a FIFO that the test writes once it has changed the file) is
 // neither overwritten by the rewrite of the text the run read nor brought
 // back: the run ends with status 1 naming the file, and every file is as it
-// was, the saved one as saved.
+// was, the saved one as saved.  So is the ACE file saved after the run read
+// its contigs: its tags would be put into an assembly the run never saw.
 TEST(TagsProject, AFileSavedOrRemovedWhileTheRunWorksIsKeptAsItIsAndNothingIsPutInPlace) {
-  for (const bool remove : {false, true}) {
+  for (const int change : {0, 1, 2}) {
+    const bool remove = change == 1;
     testkit::TempDir dir;
     const std::string project = MakeProject(dir, kTwoContigs);
     const std::string poly = project + "/poly_dir/ctg2_d_2_R.poly";
-    const std::string changed = project + "/phd_dir/ctg1_a_1_F.phd.1";
+    const std::string changedName = change == 2 ? "edit_dir/demo.ace.1" : "phd_dir/ctg1_a_1_F.phd.1";
+    const std::string changed = project + "/" + changedName;
     auto expected = Snapshot(project);
     const std::string polyText = testkit::ReadFile(poly);
     ASSERT_EQ(unlink(poly.c_str()), 0);
@@ -490,15 +493,19 @@ TEST(TagsProject, AFileSavedOrRemovedWhileTheRunWorksIsKeptAsItIsAndNothingIsPut
       FAIL() << "the run never read " << poly << ": " << run.err;
     }
     fcntl(writer, F_SETFL, 0);
-    std::string text = expected.at("phd_dir/ctg1_a_1_F.phd.1");
-    text.insert(text.find("END_DNA\n") + 8, "\nBEGIN_TAG\nTYPE: comment\nSOURCE: viewer\nEND_TAG\n");
+    std::string text = expected.at(changedName);
+    if (change == 2) {
+      text += "\nWA{\nviewer saved 000101:000000\n}\n";
+    } else {
+      text.insert(text.find("END_DNA\n") + 8, "\nBEGIN_TAG\nTYPE: comment\nSOURCE: viewer\nEND_TAG\n");
+    }
     if (remove) {
       ASSERT_EQ(unlink(changed.c_str()), 0);
-      expected.erase("phd_dir/ctg1_a_1_F.phd.1");
+      expected.erase(changedName);
     } else {
       testkit::WriteFile(changed + ".saved", text);
       ASSERT_EQ(rename((changed + ".saved").c_str(), changed.c_str()), 0);
-      expected["phd_dir/ctg1_a_1_F.phd.1"] = text;
+      expected[changedName] = text;
     }
     EXPECT_EQ(write(writer, polyText.data(), polyText.size()), static_cast<ssize_t>(polyText.size()));
     close(writer);
@@ -511,7 +518,7 @@ TEST(TagsProject, AFileSavedOrRemovedWhileTheRunWorksIsKeptAsItIsAndNothingIsPut
     EXPECT_EQ(run.err.find("Updated the PHD files."), std::string::npos) << run.err;
     ASSERT_EQ(unlink(poly.c_str()), 0);
     testkit::WriteFile(poly, polyText);
-    EXPECT_TRUE(Snapshot(project) == expected) << remove;  // no backup, no temporary file
+    EXPECT_TRUE(Snapshot(project) == expected) << change;  // no backup, no temporary file
   }
 }
 
