@@ -166,14 +166,21 @@ void Contig::FindSnps(const Parameters& settings) {
     meter.Step(nullptr);
     read->Load(this, settings.qualityLimit, settings.windowLength);
   }
-  // Every column with a base is rebuilt, also one that the ACE consensus
-  // holds as 'N' (an ambiguity code such as R at a heterozygous column).
   for (long c = 0; c < paddedLength; ++c) {
-    if (consensus.IsBase(c)) core.RebuildColumn(c);
+    if (consensus.IsValidBase(c)) core.RebuildColumn(c);
   }
   if (indelSearch && reads > 0) {
     IndelDetector detector(settings.showIndelData, settings.repeatMinCopies);
     detector.ProcessContig(*this);
+  }
+  const bool capRepeats = settings.microsatelliteMode == 2;
+  if (settings.microsatelliteMode != 0) FindMicrosatellites(consensus, microsatellites.sites);
+  // A column that the ACE consensus holds as 'N' (an ambiguity code such as
+  // R at a heterozygous column) is rebuilt and scored too, but only now: the
+  // indel search and the repeat finder above see it as 'N', as the streaming
+  // pipeline finds its repeats on the ACE consensus before loading a read.
+  for (long c = 0; c < paddedLength; ++c) {
+    if (consensus.IsBase(c) && !consensus.IsValidBase(c)) core.RebuildColumn(c);
   }
   for (int k = 0; k < 8; ++k) std::fill(traceStats[k].begin(), traceStats[k].end(), 0.0);
   for (Sequence* read : *this) {
@@ -187,8 +194,6 @@ void Contig::FindSnps(const Parameters& settings) {
     meter.Step(nullptr);
     read->Normalize();
   }
-  const bool capRepeats = settings.microsatelliteMode == 2;
-  if (settings.microsatelliteMode != 0) FindMicrosatellites(consensus, microsatellites.sites);
   RepeatInterval repeats(microsatellites.sites, microsatellites.cursor, paddedLength, true);
   std::cerr << "Searching for SNPs" << '\n';
   // The column loop shows its own progress from 0 %.

@@ -448,26 +448,61 @@ TEST(Pipeline, TheOrderOfTheReadsLeavesTheScore) {
   }
 }
 
+// Writes an assembler's ambiguity codes into the ACE consensus of a probe
+// project, at 1-based columns (50 bases a line, no pads).
+void WriteAmbiguityCodes(const testkit::TempDir& dir, const std::vector<std::pair<long, char> >& codes) {
+  const std::string acePath = dir / "project/edit_dir/probe.ace.1";
+  std::string ace = testkit::ReadFile(acePath);
+  const size_t bases = ace.find('\n', ace.find("\nCO ctgA ") + 1) + 1;
+  for (const auto& code : codes) {
+    const long column = code.first - 1;
+    ace[bases + static_cast<size_t>(column + column / 50)] = code.second;
+  }
+  testkit::WriteFile(acePath, ace);
+}
+
 TEST(Pipeline, AmbiguityCodesInTheConsensusAreScoredInBothPipelines) {
   testkit::TempDir dir;
   MakeProject(dir, kProbeHead + kProbeBase);
   const std::map<std::string, std::string> plain = ProbeReports(dir);
   EXPECT_EQ(PolySites(plain.at("on"), "ctgA"), "100:AG 150:CG 200:AG ");
-  // The assembler wrote R, Y and S at columns 100, 120 and 150 (50 bases a
-  // line, no pads).
-  const std::string acePath = dir / "project/edit_dir/probe.ace.1";
-  std::string ace = testkit::ReadFile(acePath);
-  const size_t bases = ace.find('\n', ace.find("\nCO ctgA ") + 1) + 1;
-  for (const auto& code : std::vector<std::pair<long, char> >{{100, 'R'}, {120, 'Y'}, {150, 'S'}}) {
-    const long column = code.first - 1;
-    ace[bases + static_cast<size_t>(column + column / 50)] = code.second;
-  }
-  testkit::WriteFile(acePath, ace);
+  WriteAmbiguityCodes(dir, {{100, 'R'}, {120, 'Y'}, {150, 'S'}});
   for (const auto& report : ProbeReports(dir)) {
     for (const char* block : {"POLY", "GENOTYPE", "COVERAGE"}) {
       EXPECT_EQ(Block(report.second, "ctgA", block), Block(plain.at(report.first), "ctgA", block))
           << block << ", -lomem " << report.first;
     }
+  }
+}
+
+TEST(Pipeline, AmbiguityCodesLeaveTheRepeatsAsTheAceFileHasThem) {
+  // An AC repeat over columns 91 to 114 whose second base the assembler
+  // wrote as M.  Both pipelines find the repeats of -ms and of the indel
+  // search on the consensus with the code unresolved, where the repeat
+  // begins one base later; the site at 100 is scored in both.
+  std::string head = kProbeHead;
+  const std::string line = "CTTAAGGGTTAAGTAAGTGTGATGCATACGCCTTTACTTGCTGTGTCCACCCCATCGGAC";
+  head.replace(head.find(line), line.size(), "CTTAAGGGTTAAGTAAGTGTGATGCATACGACACACACACACACACACACACACTCGGAC");
+  testkit::TempDir dir;
+  MakeProject(dir, head + kProbeBase);
+  WriteAmbiguityCodes(dir, {{92, 'M'}});
+  for (const char* lomem : {"on", "off"}) {
+    const testkit::RunResult run =
+        Varisift(dir, {"-source", "/_", "-update", "off", "-ms", "on", "-indel", "-idat", "-lomem", lomem});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> repeats = Block(run.out, "ctgA", "MICROSATELLITE");
+    ASSERT_EQ(repeats.size(), 1u) << lomem;
+    EXPECT_EQ(Words(repeats[0]), (std::vector<std::string>{"93", "22", "2"})) << lomem;
+    // The indel search's repeats (padded columns), listed by -idat before
+    // its table of reads.
+    const size_t from = run.out.find("END_COMMAND_LINE\n");
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = run.out.find("seqName", from);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(Words(run.out.substr(from, to - from)),
+              (std::vector<std::string>{"END_COMMAND_LINE", "92", "114", "2"}))
+        << lomem;
+    EXPECT_EQ(PolySites(run.out, "ctgA"), "100:AC 150:CG 200:AG ") << lomem;
   }
 }
 
