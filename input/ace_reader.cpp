@@ -88,7 +88,10 @@ bool ParseLong(const std::string& word, long& value) {
 //    letters and "{"), or inside the block's comment;
 //  - inside its last line, a read's DS line left without its line end,
 //    before the word after the PHD file's name (the name may be cut: the
-//    read would lose its PHD file).
+//    read would lose its PHD file);
+//  - inside the first word of a record or block, its last line left without
+//    its line end holding a word of one or two letters alone ("C" or "CT"
+//    of a "CT{" line, "D" of a DS line), outside a read's bases.
 // The AS line must give two counts wherever the file ends.  Other counts that
 // are missing or not numbers are not checked.  A read's bases are the words
 // of the lines after its RD line up to its QA line (or the next CO or RD
@@ -176,6 +179,12 @@ class AceEndCheck {
         if (is("DS", 2)) {
           last_ = kDs;
           dsWhole_ = ended || NamesPhdFile(line);
+        } else if (!ended && wordLength <= 2 && IsLetters(line, wordStart, wordLength)) {
+          while (at < n && IsSpace(line[at])) ++at;
+          if (at == n) {
+            last_ = kCutWord;
+            cutWord_.assign(line, wordStart, wordLength);
+          }
         }
         return;
       }
@@ -205,6 +214,8 @@ class AceEndCheck {
                               : "unexpected EOF in the `RD' line of read `" + read_ + "'";
     } else if (last_ == kDs && !dsWhole_) {
       message = "unexpected EOF in the `DS' line of read `" + read_ + "'";
+    } else if (last_ == kCutWord) {
+      message = "unexpected EOF in the `" + cutWord_ + "' line";
     } else if (inBases_ && bases_ < basesGiven_) {
       message = "unexpected EOF in read `" + read_ + "' after " + std::to_string(bases_) + " of its " +
                 std::to_string(basesGiven_) + " bases";
@@ -221,7 +232,7 @@ class AceEndCheck {
   }
 
  private:
-  enum Record { kOther, kAs, kCo, kRd, kDs };  // what the last line with a word was
+  enum Record { kOther, kAs, kCo, kRd, kDs, kCutWord };  // what the last line with a word was
   enum Block { kOutside, kHeader, kBody, kComment };  // where in a block
 
   void OpenBlock(const std::string& line, std::size_t wordStart) {
@@ -236,6 +247,11 @@ class AceEndCheck {
     for (int i = 0; i <= index; ++i)
       if (!words.Next(word)) break;
     return word;
+  }
+  static bool IsLetters(const std::string& line, std::size_t from, std::size_t length) {
+    for (std::size_t i = from; i < from + length; ++i)
+      if (!std::isalpha(static_cast<unsigned char>(line[i]))) return false;
+    return true;
   }
   // Whether a DS line gives the word after "PHD_FILE:" (the name the
   // reads' loader takes) and a word after that one.
@@ -269,6 +285,7 @@ class AceEndCheck {
   long bases_ = 0;
   bool inBases_ = false;    // after an RD line, before its QA line
   bool dsWhole_ = false;    // the last DS line ends, or names a PHD file with a word after it
+  std::string cutWord_;     // the word of a last line that may be a record's first word cut
   Block block_ = kOutside;
   std::string blockWord_;   // the open block's first word ("CT{")
   long blockLine_ = 0;      // and its line

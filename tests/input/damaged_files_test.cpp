@@ -113,6 +113,8 @@ TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
       {"DS CHROMAT_FILE: ampC_ind3_2_R", 20, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
       {"DS CHROMAT_FILE: ampC_ind3_2_R", 45, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
       {"DS CHROMAT_FILE: ampC_ind3_2_R", 61, 440, "unexpected EOF in the `DS' line of read `ampC_ind3_2_R'"},
+      // Inside the first word of the DS line.
+      {"DS CHROMAT_FILE: ampC_ind3_2_R", 1, 440, "unexpected EOF in the `D' line"},
   };
   for (const Case& c : cases)
     ExpectRefused(CutAt(ace, c.anchor, c.delta), c.line, c.message,
@@ -124,7 +126,8 @@ TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
 
 // Tag blocks after the example's reads whose lines begin with "RD" and "CO":
 // the whole file runs and -clear leaves it as it is; cut inside a block,
-// after any of its lines or within one, it is refused.
+// after any of its lines or within one, also within its opening word, it is
+// refused.
 TEST(DamagedFiles, AceFileCutInsideATagBlockIsRefused) {
   const std::string ace = testkit::ReadFile(kDemo + "/" + kAceName);
   ASSERT_EQ(std::count(ace.begin(), ace.end(), '\n'), 441);
@@ -157,12 +160,14 @@ TEST(DamagedFiles, AceFileCutInsideATagBlockIsRefused) {
     std::size_t bytes;  // of the next line kept
     const char* message;
   } cases[] = {
+      {0, 2, "unexpected EOF in the `CT' line"},
       {1, 0, "unexpected EOF in the `CT{' block of line 442"},
       {2, 0, "unexpected EOF in the `CT{' block of line 442"},
       {3, 0, "unexpected EOF in the comment of the `CT{' block of line 442"},
       {3, 18, "unexpected EOF in the comment of the `CT{' block of line 442"},
       {5, 0, "unexpected EOF in the comment of the `CT{' block of line 442"},
       {6, 0, "unexpected EOF in the `CT{' block of line 442"},
+      {8, 1, "unexpected EOF in the `W' line"},
       {9, 0, "unexpected EOF in the `WA{' block of line 450"},
       {11, 0, "unexpected EOF in the `WA{' block of line 450"},
   };
