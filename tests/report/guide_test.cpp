@@ -395,8 +395,9 @@ TEST(Guide, ReadsWithoutTheirFilesAreAsTheGuideSays) {
   ExpectGuideSays("gets \"Unable to open file …/phd_dir/ - skipping.\", naming only the directory");
   ExpectGuideSays("stops the run with \"ERROR: no DS line with a PHD file name for sequence NAME in "
                   "ACE file …\" and status 1");
-  ExpectGuideSays("An empty PHD file (\"ERROR: invalid PHD file …\") stops `-clear` too; an empty "
-                  "POLY file gets \"ERROR: invalid POLY file …\".");
+  ExpectGuideSays("an empty PHD file (\"ERROR: invalid PHD file …\"), which stops `-clear` too; - a "
+                  "POLY file without a peak line, empty or its header line alone (\"ERROR: invalid "
+                  "POLY file …\").");
   const std::string fixture = reportruns::kReportTests + "/../../examples/demo.fixture";
   {
     testkit::TempDir dir;
@@ -734,11 +735,13 @@ TEST(Guide, ReportNamesOfProjectFilesAreRefused) {
 // the same words; a POLY file cut short is read with a warning, and its
 // read's bases past the cut give no site.
 TEST(Guide, DamagedFilesAreAsTheGuideSays) {
-  ExpectGuideSays("The message for an ACE file begins \"Error while reading the ace file:\" with the "
-                  "file and line, then says where it ends: \"unexpected EOF in read \\`NAME' after "
-                  "129 of its 241 bases\", \"unexpected EOF in the \\`CT{' block of line N\", "
-                  "\"unexpected EOF in the \\`DS' line of read \\`NAME'\", \"invalid \\`AS' line\" "
-                  "and the like; `-clear` refuses the same files with the same words.");
+  ExpectGuideSays("These files are refused: the run stops with status 1 and a message naming the "
+                  "file, and `-clear` refuses the same ACE files with the same words:");
+  ExpectGuideSays("The message begins \"Error while reading the ace file:\" with the file and line, "
+                  "then says where the file ends: \"unexpected EOF in read \\`NAME' after 129 of "
+                  "its 241 bases\", \"unexpected EOF in the \\`CT{' block of line N\", \"unexpected "
+                  "EOF in the \\`DS' line of read \\`NAME'\" and the like; - an ACE file whose `AS` "
+                  "line lacks its two numbers (\"invalid \\`AS' line\");");
   ExpectGuideSays("\"Warning: POLY file … ends before the last base of its read: N bases have no "
                   "line\", and the run goes on");
   ExpectGuideSays("with the example's `poly_dir/ampA_ind1_1_F.poly` cut to its first third, the site "
