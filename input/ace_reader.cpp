@@ -214,8 +214,6 @@ class AceEndCheck {
                               : "unexpected EOF in the `RD' line of read `" + read_ + "'";
     } else if (last_ == kDs && !dsWhole_) {
       message = "unexpected EOF in the `DS' line of read `" + read_ + "'";
-    } else if (last_ == kCutWord) {
-      message = "unexpected EOF in the `" + cutWord_ + "' line";
     } else if (inBases_ && bases_ < basesGiven_) {
       message = "unexpected EOF in read `" + read_ + "' after " + std::to_string(bases_) + " of its " +
                 std::to_string(basesGiven_) + " bases";
@@ -225,6 +223,8 @@ class AceEndCheck {
     } else if (contigs_ < contigsGiven_) {
       message = "unexpected EOF after " + std::to_string(contigs_) + " of the " + std::to_string(contigsGiven_) +
                 " contigs of the AS line";
+    } else if (last_ == kCutWord) {
+      message = "unexpected EOF in the `" + cutWord_ + "' line";
     } else {
       return;
     }

@@ -102,6 +102,7 @@ TEST(DamagedFiles, CutAceFileIsRefusedAndNothingIsWritten) {
       {"RD ampA_ind1_1_F", 25 + 51, 45, "unexpected EOF in read `ampA_ind1_1_F' after 50 of its 420 bases"},
       {"RD ampA_ind1_1_F", 25 + 51 + 24, 46, "unexpected EOF in read `ampA_ind1_1_F' after 74 of its 420 bases"},
       {"CO ampB", 0, 183, "unexpected EOF after 1 of the 3 contigs of the AS line"},
+      {"CO ampB", 1, 184, "unexpected EOF after 1 of the 3 contigs of the AS line"},
       {"CO ampC", 11, 351, "unexpected EOF in the `CO' line of contig `ampC'"},
       {"RD ampB_ind1_2_F", 25 + 51 + 4, 238, "unexpected EOF in read `ampB_ind1_2_F' after 54 of its 380 bases"},
       {"RD ampC_ind2_1_F", 0, 401, "unexpected EOF in contig `ampC' after 2 of its 6 reads"},
