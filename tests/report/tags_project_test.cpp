@@ -360,39 +360,6 @@ TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineTakesNothingElse) {
   }
 }
 
-// An own consensus tag left without its "}" right before a read tag or the
-// assembler's notes: the update and -clear drop the own tag and keep the
-// other block whole, as if the own tag had never been there.
-TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineKeepsTheNextBlock) {
-  const struct {
-    const char* open;   // the own tag, before `other`
-    const char* other;  // a block of another program
-  } cases[] = {
-      {"CT{\nctg1 oligo variSift 30 40 200101:000000\nmyoligo ACGTACGTAC 50 U\n",
-       "WA{\nnotes consed 261221:120000\nsome note\n}\n"},
-      {"CT{\nctg1 polymorphism variSift 80 80 261220:120000\n",
-       "RT{\nctg1_a_1_F comment consed 10 12 261221:120000\n}\n"},
-      {"CT{\nctg1 repeat variSift 3 4 261220:120000\nCOMMENT{\n2-mer\nC}\n", "WA{\nnotes consed 261221:120000\n}\n"},
-  };
-  for (const auto& c : cases) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-source", "/_"}, std::vector<std::string>{"-clear"}}) {
-      SCOPED_TRACE(args[0] + " " + c.open);
-      testkit::TempDir cleanDir, dir;
-      const std::string clean = MakeProject(cleanDir, kProject);
-      const std::string project = MakeProject(dir, kProject);
-      const std::string ace = project + "/edit_dir/demo.ace.1";
-      const std::string text = testkit::ReadFile(ace);
-      testkit::WriteFile(ace, text + "\n" + c.open + c.other);
-      testkit::WriteFile(clean + "/edit_dir/demo.ace.1", text + "\n" + c.other);
-      const testkit::RunResult run = Varisift(project, args);
-      ASSERT_EQ(run.status, 0) << run.err;
-      ASSERT_EQ(Varisift(clean, args).status, 0);
-      EXPECT_EQ(MaskDates(testkit::ReadFile(ace)), MaskDates(testkit::ReadFile(clean + "/edit_dir/demo.ace.1")));
-    }
-  }
-}
-
 // With -ms x a site inside a repeat is capped to the score limit: the report
 // and its ACE tag show the limit itself (its percent, or with -rank the
 // limit's rank), in either pipeline; a limit whose float lies on its percent
@@ -755,6 +722,44 @@ TEST(TagsProject, AnOwnConsensusTagGoesWithItsDataLines) {
       EXPECT_EQ(MaskDates(testkit::ReadFile(ace)), MaskDates(expected));
       testkit::TempDir untouched;
       ExpectBiopythonReadsTheSame(MakeProject(untouched, kProject), project, "demo.ace.1", clear);
+    }
+  }
+}
+
+// An own consensus tag left without its "}" right before a read tag or the
+// assembler's notes: the update and -clear drop the own tag and keep the
+// other block whole, as if the own tag had never been there, and Biopython
+// reads the file they write.
+TEST(TagsProject, AnOwnConsensusTagWithoutItsClosingLineKeepsTheNextBlock) {
+  const struct {
+    const char* open;   // the own tag, before `other`
+    const char* other;  // a block of another program
+  } cases[] = {
+      {"CT{\nctg1 oligo variSift 30 40 200101:000000\nmyoligo ACGTACGTAC 50 U\n",
+       "WA{\nnotes consed 261221:120000\nsome note\n}\n"},
+      {"CT{\nctg1 polymorphism variSift 80 80 261220:120000\n",
+       "RT{\nctg1_a_1_F comment consed 10 12 261221:120000\n}\n"},
+      {"CT{\nctg1 repeat variSift 3 4 261220:120000\nCOMMENT{\n2-mer\nC}\n", "WA{\nnotes consed 261221:120000\n}\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-source", "/_"}, std::vector<std::string>{"-clear"}}) {
+      SCOPED_TRACE(args[0] + " " + c.open);
+      testkit::TempDir cleanDir, dir;
+      const std::string clean = MakeProject(cleanDir, kProject);
+      const std::string project = MakeProject(dir, kProject);
+      const std::string ace = project + "/edit_dir/demo.ace.1";
+      const std::string text = testkit::ReadFile(ace);
+      testkit::WriteFile(ace, text + "\n" + c.open + c.other);
+      testkit::WriteFile(clean + "/edit_dir/demo.ace.1", text + "\n" + c.other);
+      const testkit::RunResult run = Varisift(project, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(Varisift(clean, args).status, 0);
+      EXPECT_EQ(MaskDates(testkit::ReadFile(ace)), MaskDates(testkit::ReadFile(clean + "/edit_dir/demo.ace.1")));
+      testkit::TempDir untouched;
+      const std::string before = MakeProject(untouched, kProject);
+      testkit::WriteFile(before + "/edit_dir/demo.ace.1", text + "\n" + c.other);
+      ExpectBiopythonReadsTheSame(before, project, "demo.ace.1", args[0] == "-clear");
     }
   }
 }
