@@ -62,6 +62,10 @@ bool FileReader::Open(const Str& path) {
     stream.clear();
     return false;
   }
+  // The status is taken before the open: a file saved over the name in
+  // between is then seen as changed at the commit, never overwritten.
+  struct stat info;
+  bool known = ::stat(path.data, &info) == 0;
   stream.open(path.data, std::ios::in | std::ios::binary);
   if (!stream.is_open()) {
     stream.clear();
@@ -69,8 +73,6 @@ bool FileReader::Open(const Str& path) {
     opened = FileStatus();
     return false;
   }
-  struct stat info;
-  bool known = ::stat(path.data, &info) == 0;
   opened = known ? FileStatus::Of(info) : FileStatus();
   if (known && S_ISDIR(info.st_mode)) {  // opens, but holds nothing to read
     stream.close();

@@ -55,6 +55,9 @@ void ClearPhdFile(Files& files, const std::string& name) {
     std::cerr << "    Unable to open file " << path << " - skipping.\n";
     return;
   }
+  // The status is taken before the open, so that a save in between counts
+  // as a change at the commit.
+  const FileStatus read = FileStatus::Of(path.c_str());
   std::ifstream in;
   if (IsRegularFile(path)) in.open(path.c_str(), std::ios::in | std::ios::binary);
   if (!in.is_open()) {
@@ -62,7 +65,7 @@ void ClearPhdFile(Files& files, const std::string& name) {
     throw 1;
   }
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path, files.TempStem()));
-  replacement->ReadFrom(FileStatus::Of(path.c_str()));
+  replacement->ReadFrom(read);
   replacement->SetMode(kCleanedMode);
   DescriptorStream out;
   if (replacement->Create()) out.Attach(replacement->TakeDescriptor());

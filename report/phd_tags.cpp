@@ -322,12 +322,13 @@ void Files::UpdatePhdFile(Contig& contig, Sequence& read) {
   std::ifstream file;
   FileStatus original = read.phdStatus;
   if (text.empty()) {
+    // Taken before the open, so that a save in between counts as a change.
+    original = FileStatus::Of(path.data);
     file.open(path.data, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
       std::cerr << "Could not open file `" << path << "' for reading" << std::endl;
       throw std::exception();
     }
-    original = FileStatus::Of(path.data);
   }
   std::istream in(text.empty() ? static_cast<std::streambuf*>(file.rdbuf()) : &held);
   std::unique_ptr<FileReplacement> replacement(new FileReplacement(path.data, TempStem()));
