@@ -58,9 +58,11 @@ bool SameStatus(const struct stat& a, const struct stat& b) { return a.st_dev ==
 // character device when the running user made it or the owner of its
 // directory did (as /dev/stdout and the links of /dev/fd are the system's),
 // so that no temporary file is made where the link stands.  Every other
-// link is someone else's way to a file and is replaced.
-OutputPlace_t PlaceOf(const std::string& path) {
-  struct stat named;
+// link is someone else's way to a file and is replaced.  `seen`, when
+// given, gets the file that the name led to.
+OutputPlace_t PlaceOf(const std::string& path, struct stat* seen = nullptr) {
+  struct stat local;
+  struct stat& named = seen != nullptr ? *seen : local;
   const bool exists = stat(path.c_str(), &named) == 0;
   if (exists) {
     struct stat open;
@@ -246,7 +248,8 @@ const char* Files::ProjectFileKind(const std::string& path, const struct stat& f
 
 bool Files::OpenOutputFile(DescriptorStream& stream, const std::string& path,
                            std::unique_ptr<FileReplacement>& replacement) {
-  switch (PlaceOf(path)) {
+  struct stat seen;
+  switch (PlaceOf(path, &seen)) {
     case StandardOutput:
       // What the program printed to the stream before goes first.
       stream.tie(&std::cout);
@@ -257,12 +260,15 @@ bool Files::OpenOutputFile(DescriptorStream& stream, const std::string& path,
       // Renamed over, a FIFO or a device would be taken from whoever reads
       // it (and a directory cannot be written at all).  There is nothing to
       // truncate: a regular file that took the name meanwhile is replaced
-      // as any other.
+      // as any other.  Something else that took the name after it was
+      // judged (a link to another device, say) is not written.
       const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return false;
       struct stat opened;
-      if (fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) return stream.Attach(fd);
+      const bool known = fstat(fd, &opened) == 0;
+      if (known && !S_ISREG(opened.st_mode) && SameStatus(opened, seen)) return stream.Attach(fd);
       close(fd);
+      if (known && !S_ISREG(opened.st_mode)) return false;
       break;
     }
     case Replaced:
